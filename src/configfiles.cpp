@@ -1,0 +1,69 @@
+#include "configfiles.h"
+
+#include <errno.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "output.h"
+#include "settings.h"
+
+namespace tolvane {
+namespace {
+
+// A lookup that finds nothing need not set errno, and perror would then say "Success";
+// the fallback says what actually happened.
+void report_lookup_failure(const char *what, int err, const char *fallback)
+{
+    out_flush_before_failure();
+    report_failure(what, err != 0 ? strerror(err) : fallback);
+}
+
+// Ids are unsigned: a uid of 3000000000 must not come out negative.
+bool put_id(uintmax_t id)
+{
+    char digits[3 * sizeof id];
+    char *p = digits + sizeof digits;
+    do {
+        *--p = static_cast<char>('0' + id % 10);
+        id /= 10;
+    } while (id != 0);
+    return out_write(p, static_cast<size_t>(digits + sizeof digits - p));
+}
+
+} // namespace
+
+bool print_configfiles()
+{
+    // The group comes first, and both lookups finish before the first line, so a missing
+    // account never leaves half a report behind.
+    errno = 0;
+    const struct group *gr = getgrnam(mailgroup);
+    if (gr == nullptr) {
+        report_lookup_failure(group_lookup_failure, errno, "No such group");
+        return false;
+    }
+    uintmax_t gid = gr->gr_gid;
+
+    errno = 0;
+    const struct passwd *pw = getpwnam(mailuser);
+    if (pw == nullptr) {
+        report_lookup_failure(user_lookup_failure, errno, "No such user");
+        return false;
+    }
+    uintmax_t uid = pw->pw_uid;
+
+    return out_text("userdb=") && out_text(userdb) &&
+           out_text("\nauthdaemonrc=") && out_text(authdaemonrc) &&
+           out_text("\nauthldaprc=") && out_text(authldaprc) &&
+           out_text("\nauthmysqlrc=") && out_text(authmysqlrc) &&
+           out_text("\nauthpgsqlrc=") && out_text(authpgsqlrc) &&
+           out_text("\nmailuser=") && out_text(mailuser) &&
+           out_text("\nmailgroup=") && out_text(mailgroup) &&
+           out_text("\nmailuid=") && put_id(uid) &&
+           out_text("\nmailgid=") && put_id(gid) &&
+           out_text("\nsbindir=") && out_text(sbindir) && out_text("\n");
+}
+
+} // namespace tolvane

@@ -1,0 +1,79 @@
+#include "driver.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "configfiles.h"
+#include "output.h"
+#include "settings.h"
+#include "version_check.h"
+
+namespace tolvane {
+namespace {
+
+enum class answer { version, requirement, ldflags, configfiles };
+
+struct option {
+    const char *text;
+    size_t length;
+    bool takes_value; // matches any argument that starts with the text
+    answer what;
+};
+
+template <size_t N>
+constexpr option make_option(const char (&text)[N], bool takes_value, answer what)
+{
+    return {text, N - 1, takes_value, what};
+}
+
+// Tried in this order on every argument. No argument can match two rows, so each
+// argument gets one answer at most.
+constexpr option options[] = {
+    make_option("--version", false, answer::version),
+    make_option("--version=", true, answer::requirement),
+    make_option("--ldflags", false, answer::ldflags),
+    make_option("--configfiles", false, answer::configfiles),
+};
+
+// Build scripts may pass thousands of arguments, so a row is rejected by the argument's
+// length before any byte is compared, and the compare is of a length known here.
+bool matches(const char *arg, size_t length, const option &opt)
+{
+    if (opt.takes_value ? length < opt.length : length != opt.length)
+        return false;
+    return memcmp(arg, opt.text, opt.length) == 0;
+}
+
+bool give(answer what, const char *arg)
+{
+    switch (what) {
+    case answer::version:
+        return out_text(version) && out_text("\n");
+    case answer::requirement:
+        return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
+                                                             : out_text("no\n");
+    case answer::ldflags:
+        return out_text("-L") && out_text(libdir) && out_text(" -Wl,-rpath -Wl,") &&
+               out_text(libdir) && out_text("\n");
+    case answer::configfiles:
+        return print_configfiles();
+    }
+    return true;
+}
+
+} // namespace
+
+int run(int argc, char **argv)
+{
+    // The count bounds the walk; the vector's closing null is never needed.
+    for (int i = 1; i < argc; ++i) {
+        size_t length = strlen(argv[i]);
+        for (const option &opt : options) {
+            if (matches(argv[i], length, opt) && !give(opt.what, argv[i]))
+                return 1;
+        }
+    }
+    return out_finish() ? 0 : 1;
+}
+
+} // namespace tolvane

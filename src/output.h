@@ -1,0 +1,41 @@
+#pragma once
+
+#include <stddef.h>
+#include <string.h>
+
+namespace tolvane {
+
+// Standard output, gathered into blocks so that many answers cost one write. Every
+// function that writes returns false once a write has failed; the failure has then been
+// reported on standard error and the run must end with status 1.
+//
+// The common case, an answer that fits in the block, is inline: with thousands of
+// arguments a call per answer would cost more than the answer itself.
+namespace detail {
+extern char block[8192];
+extern size_t used;
+bool out_write_through(const char *text, size_t length);
+} // namespace detail
+
+inline bool out_write(const char *text, size_t length)
+{
+    if (length > sizeof detail::block - detail::used)
+        return detail::out_write_through(text, length);
+    memcpy(detail::block + detail::used, text, length);
+    detail::used += length;
+    return true;
+}
+
+template <size_t N> bool out_text(const char (&text)[N]) { return out_write(text, N - 1); }
+
+// Writes what is gathered and checks that standard output took all of it.
+bool out_finish();
+
+// Writes what is gathered before another failure ends the run; that failure's own line
+// explains the run, so a failed write here is not reported on top of it.
+void out_flush_before_failure();
+
+// One line on standard error: "what: reason".
+void report_failure(const char *what, const char *reason);
+
+} // namespace tolvane

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <grp.h>
+
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "settings.h"
+
+namespace {
+
+using tolvane::libdir;
+
+const std::string version_line = std::string(tolvane::version) + "\n";
+const std::string ldflags_line =
+    std::string("-L") + libdir + " -Wl,-rpath -Wl," + libdir + "\n";
+
+std::string report(const std::string &uid, const std::string &gid)
+{
+    return std::string("userdb=") + tolvane::userdb + "\nauthdaemonrc=" +
+           tolvane::authdaemonrc + "\nauthldaprc=" + tolvane::authldaprc +
+           "\nauthmysqlrc=" + tolvane::authmysqlrc + "\nauthpgsqlrc=" + tolvane::authpgsqlrc +
+           "\nmailuser=" + tolvane::mailuser + "\nmailgroup=" + tolvane::mailgroup +
+           "\nmailuid=" + uid + "\nmailgid=" + gid + "\nsbindir=" + tolvane::sbindir + "\n";
+}
+
+// The fixtures name the account "palvern"; a build for another account is tested by the
+// settings tests instead.
+bool default_account()
+{
+    return std::string(tolvane::mailuser) == "palvern" &&
+           std::string(tolvane::mailgroup) == "palvern";
+}
+
+std::string describe(const std::vector<std::string> &args)
+{
+    std::string s;
+    for (const std::string &a : args)
+        s += " '" + a + "'";
+    return s.empty() ? "(no arguments)" : s;
+}
+
+struct driver_case {
+    std::vector<std::string> args;
+    std::string out;
+};
+
+// Every argument is answered in its turn, as often as it is given; anything that is not
+// exactly an option is passed over without a word.
+TEST(Driver, AnswersInOrderAndIgnoresTheRest)
+{
+    const driver_case cases[] = {
+        {{}, ""},
+        {{"--version"}, version_line},
+        {{"--ldflags"}, ldflags_line},
+        {{"--ldflags", "--version"}, ldflags_line + version_line},
+        {{"--version", "--ldflags"}, version_line + ldflags_line},
+        {{"--version", "--version"}, version_line + version_line},
+        {{"--version="}, "yes\n"},
+        {{"--version=0.74"}, "no\n"},
+        {{"--version=0.70", "--version", "--version=99"}, "yes\n" + version_line + "no\n"},
+        {{"--help", "-v", "--VERSION", "--ldflags=x", "--configfiles2", "", "--versio",
+          "--version0", "-version", "--", "-", "--ldflag", "--LDFLAGS", " --version",
+          "--version ", "--configfile"},
+         ""},
+        {{"x", "--ldflags", "--help", "", "--version", "--configfiles=1", "--version=0"},
+         ldflags_line + version_line + "yes\n"},
+    };
+    for (const driver_case &c : cases) {
+        run_result r = run_tool(c.args);
+        EXPECT_EQ(r.out, c.out) << describe(c.args);
+        EXPECT_EQ(r.err, "") << describe(c.args);
+        EXPECT_EQ(r.status, 0) << describe(c.args);
+    }
+}
+
+struct report_case {
+    std::string accounts;
+    std::string uid;
+    std::string gid;
+};
+
+TEST(Report, ReportsTheGroupsIdNotTheUsersPrimaryGroup)
+{
+    if (!default_account())
+        GTEST_SKIP() << "fixtures are for the account palvern";
+    // In "account" the user's primary group is 100, the group palvern is 2042; in
+    // "bigids" both ids are above 2^31 and must not come out negative.
+    const report_case cases[] = {
+        {"account", "1042", "2042"},
+        {"bigids", "3000000000", "4294967294"},
+    };
+    for (const report_case &c : cases) {
+        std::string expected = report(c.uid, c.gid);
+        run_result r = run_tool({"--configfiles"}, c.accounts);
+        EXPECT_EQ(r.out, expected) << c.accounts;
+        EXPECT_EQ(r.err, "") << c.accounts;
+        EXPECT_EQ(r.status, 0) << c.accounts;
+
+        r = run_tool({"--version", "--configfiles", "--configfiles", "--ldflags"}, c.accounts);
+        EXPECT_EQ(r.out, version_line + expected + expected + ldflags_line) << c.accounts;
+        EXPECT_EQ(r.status, 0) << c.accounts;
+    }
+}
+
+struct failure_case {
+    std::string accounts;
+    std::vector<std::string> args;
+    std::string out;
+    std::string message;
+};
+
+// A missing account ends the run at once with one line on standard error and status 1;
+// what earlier arguments answered still comes out, later arguments are not looked at.
+TEST(Report, MissingAccountEndsTheRun)
+{
+    if (!default_account())
+        GTEST_SKIP() << "fixtures are for the account palvern";
+    const std::string group = "Cannot obtain information for groupid palvern";
+    const std::string user = "Cannot obtain information for user palvern";
+    const failure_case cases[] = {
+        {"nogroup", {"--configfiles"}, "", group},
+        {"nouser", {"--configfiles"}, "", user},
+        {"noaccount", {"--configfiles"}, "", group},
+        {"nogroup", {"--version", "--configfiles"}, version_line, group},
+        {"nogroup", {"--configfiles", "--version"}, "", group},
+        {"nouser", {"--ldflags", "--version=1", "--configfiles", "--version", "--configfiles"},
+         ldflags_line + "no\n", user},
+    };
+    for (const failure_case &c : cases) {
+        std::string what = c.accounts + describe(c.args);
+        run_result r = run_tool(c.args, c.accounts);
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.status, 1) << what;
+        // nss_wrapper sets errno after a miss, so the reason is its text; it must be one
+        // line and must never claim success.
+        ASSERT_EQ(r.err.rfind(c.message + ": ", 0), 0u) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find("Success"), std::string::npos) << what << ": " << r.err;
+        EXPECT_GT(r.err.size(), c.message.size() + 3) << what << ": " << r.err;
+    }
+}
+
+// The system's own database has no such account, and its lookup leaves errno alone: the
+// reason must then say what happened rather than the "Success" of errno 0.
+TEST(Report, MissingGroupInTheSystemDatabaseSaysSo)
+{
+    if (getgrnam(tolvane::mailgroup) != nullptr)
+        GTEST_SKIP() << "this machine has a group " << tolvane::mailgroup;
+    run_result r = run_tool({"--version", "--configfiles", "--version"});
+    EXPECT_EQ(r.out, version_line);
+    EXPECT_EQ(r.err, std::string("Cannot obtain information for groupid ") +
+                         tolvane::mailgroup + ": No such group\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "run_tool.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::string env_or(const char *name, const char *fallback)
+{
+    const char *value = getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+void check(int rc, const char *what)
+{
+    if (rc != 0)
+        throw std::runtime_error(std::string(what) + ": " + strerror(rc));
+}
+
+// A lean environment keeps the runs independent of the caller's locale and settings;
+// only the sanitizer options pass through. ASan must tolerate nss_wrapper being preloaded
+// ahead of its own runtime.
+std::vector<std::string> environment(const std::string &accounts)
+{
+    std::vector<std::string> env = {
+        "ASAN_OPTIONS=verify_asan_link_order=0:" + env_or("ASAN_OPTIONS", ""),
+        "UBSAN_OPTIONS=" + env_or("UBSAN_OPTIONS", "print_stacktrace=1"),
+    };
+    if (!accounts.empty()) {
+        if (std::string(NSS_WRAPPER_LIBRARY).empty())
+            throw std::runtime_error("libnss_wrapper.so was not found when the build was "
+                                     "configured; install libnss-wrapper and reconfigure");
+        env.push_back("LD_PRELOAD=" NSS_WRAPPER_LIBRARY);
+        env.push_back("NSS_WRAPPER_PASSWD=" + fixture_dir(accounts) + "/passwd");
+        env.push_back("NSS_WRAPPER_GROUP=" + fixture_dir(accounts) + "/group");
+    }
+    return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> p;
+    for (std::string &s : strings)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// Reads both pipes together, so a child that fills one of them never blocks on it.
+void drain(int out_fd, int err_fd, run_result &r)
+{
+    struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string *sinks[2] = {&r.out, &r.err};
+    int open_fds = (out_fd >= 0) + 1;
+    if (out_fd < 0)
+        fds[0].fd = -1;
+    char buf[65536];
+    while (open_fds > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::string fixture_dir(const std::string &accounts)
+{
+    return std::string(FIXTURE_DIR) + "/" + accounts;
+}
+
+run_result run_tool(const std::vector<std::string> &args, const std::string &accounts,
+                    stdout_to where)
+{
+    std::vector<std::string> argv_strings = {TOOL_PATH};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = environment(accounts);
+    std::vector<char *> argv = pointers(argv_strings);
+    std::vector<char *> envp = pointers(env_strings);
+
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2];
+    if ((where == stdout_to::pipe && pipe2(out_pipe, O_CLOEXEC) != 0) ||
+        pipe2(err_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    posix_spawn_file_actions_t actions;
+    check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+    switch (where) {
+    case stdout_to::pipe:
+        check(posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1), "adddup2");
+        break;
+    case stdout_to::dev_full:
+        check(posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0),
+              "addopen");
+        break;
+    case stdout_to::closed:
+        check(posix_spawn_file_actions_addclose(&actions, 1), "addclose");
+        break;
+    }
+    check(posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2), "adddup2");
+
+    pid_t pid;
+    int rc = posix_spawn(&pid, TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (out_pipe[1] >= 0)
+        close(out_pipe[1]);
+    close(err_pipe[1]);
+    check(rc, "posix_spawn");
+
+    run_result r;
+    drain(out_pipe[0], err_pipe[0], r);
+    int wstatus;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    }
+    if (WIFEXITED(wstatus))
+        r.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        r.signal = WTERMSIG(wstatus);
+    return r;
+}

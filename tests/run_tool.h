@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the built tool as a separate process, the way a build script does, and collects
+// what it wrote and how it ended.
+
+enum class stdout_to {
+    pipe,     // captured
+    dev_full, // every write fails with ENOSPC
+    closed,   // descriptor 1 is not open at all
+};
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status, or -1 when a signal ended the process
+    int signal = 0;
+};
+
+// `accounts` names a folder under tests/fixtures whose passwd and group files stand in
+// for the system's database through nss_wrapper; empty means the real database.
+run_result run_tool(const std::vector<std::string> &args, const std::string &accounts = "",
+                    stdout_to where = stdout_to::pipe);
+
+// The fixture's path, for messages.
+std::string fixture_dir(const std::string &accounts);
