@@ -46,6 +46,17 @@ std::vector<std::string> environment(const std::string &accounts)
     return env;
 }
 
+// TOLVANE_TEST_VALGRIND names valgrind to run every tool process under memcheck; an error
+// it finds turns into exit status 99, which no test expects.
+std::vector<std::string> wrapper()
+{
+    const char *valgrind = getenv("TOLVANE_TEST_VALGRIND");
+    if (valgrind == nullptr || *valgrind == '\0')
+        return {};
+    return {valgrind, "-q", "--error-exitcode=99", "--leak-check=full",
+            "--errors-for-leak-kinds=definite"};
+}
+
 std::vector<char *> pointers(std::vector<std::string> &strings)
 {
     std::vector<char *> p;
@@ -98,19 +109,24 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     std::vector<std::string> argv_strings = {TOOL_PATH};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> env_strings = environment(accounts);
-    std::vector<char *> argv = pointers(argv_strings);
     std::vector<char *> envp = pointers(env_strings);
 
     int out_pipe[2] = {-1, -1};
     int err_pipe[2];
-    if ((where == stdout_to::pipe && pipe2(out_pipe, O_CLOEXEC) != 0) ||
+    bool piped = where == stdout_to::pipe || where == stdout_to::broken;
+    if ((piped && pipe2(out_pipe, O_CLOEXEC) != 0) ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     posix_spawn_file_actions_t actions;
     check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+    if (where == stdout_to::broken) {
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
     switch (where) {
     case stdout_to::pipe:
+    case stdout_to::broken:
         check(posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1), "adddup2");
         break;
     case stdout_to::dev_full:
@@ -123,9 +139,24 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     }
     check(posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2), "adddup2");
 
+    // Whatever the test runner does with SIGPIPE, the tool starts with the default, as
+    // it does under a shell.
+    posix_spawnattr_t attr;
+    check(posix_spawnattr_init(&attr), "posix_spawnattr_init");
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    check(posix_spawnattr_setsigdefault(&attr, &defaults), "setsigdefault");
+    check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF), "setflags");
+
+    std::vector<std::string> wrapped = wrapper();
+    wrapped.insert(wrapped.end(), argv_strings.begin(), argv_strings.end());
+    std::vector<char *> argv = pointers(wrapped);
+
     pid_t pid;
-    int rc = posix_spawn(&pid, TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     if (out_pipe[1] >= 0)
         close(out_pipe[1]);
     close(err_pipe[1]);

@@ -10,6 +10,7 @@ enum class stdout_to {
     pipe,     // captured
     dev_full, // every write fails with ENOSPC
     closed,   // descriptor 1 is not open at all
+    broken,   // a pipe whose reading end is already closed
 };
 
 struct run_result {
