@@ -1,0 +1,5 @@
+#include <stdio.h>
+
+extern "C" int tvprobe_answer();
+
+int main() { return printf("tvprobe %d\n", tvprobe_answer()) < 0; }

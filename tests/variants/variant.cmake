@@ -1,0 +1,294 @@
+# Builds the tool again with other installation settings and checks what it answers.
+# Run with cmake -P and these variables:
+#   CASE         which check to run (see the end of this file)
+#   SOURCE_DIR   the project's source tree
+#   WORK_DIR     a folder of the test's own
+#   GENERATOR    CMake generator for the builds
+#   CXX          C++ compiler, also used for the link test
+#   NSS_WRAPPER  path of libnss_wrapper.so
+#   FIXTURES     tests/fixtures
+#   README       the README, whose consumer fragments are run as written
+
+cmake_minimum_required(VERSION 3.25)
+
+set(tool_failed FALSE)
+
+function(fail)
+  string(JOIN "" text ${ARGN})
+  message(SEND_ERROR "${text}")
+  set(tool_failed TRUE PARENT_SCOPE)
+endfunction()
+
+# Configures the project in DIR with the given -D arguments; sets configure_rc and
+# configure_log in the caller.
+function(configure dir)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${dir}" -G "${GENERATOR}"
+            "-DCMAKE_CXX_COMPILER=${CXX}" -DBUILD_TESTING=OFF ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(configure_rc "${rc}" PARENT_SCOPE)
+  set(configure_log "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+function(configure_and_build dir)
+  configure("${dir}" ${ARGN})
+  if(NOT configure_rc EQUAL 0)
+    message(FATAL_ERROR "configure failed:\n${configure_log}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${dir}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build failed:\n${out}")
+  endif()
+endfunction()
+
+# Runs TOOL with the arguments after ACCOUNTS, a fixture name or "system"; sets out,
+# err and status in the caller.
+function(run_tool tool accounts)
+  set(env "")
+  if(NOT accounts STREQUAL "system")
+    set(env "LD_PRELOAD=${NSS_WRAPPER}" "NSS_WRAPPER_PASSWD=${FIXTURES}/${accounts}/passwd"
+            "NSS_WRAPPER_GROUP=${FIXTURES}/${accounts}/group")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} "${tool}" ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  set(out "${o}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+  set(status "${rc}" PARENT_SCOPE)
+endfunction()
+
+function(expect what actual expected)
+  if(NOT actual STREQUAL expected)
+    fail("${what}:\n--- got ---\n${actual}\n--- expected ---\n${expected}")
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# Checks every answer of TOOL against the settings it was built with: LIBDIR, CONFDIR,
+# LDAPRC, USER, GROUP, SBINDIR; ACCOUNTS names the fixture that holds that account with
+# ids UID and GID, NOUSER one that holds the group alone.
+function(check_answers tool)
+  cmake_parse_arguments(PARSE_ARGV 1 a ""
+    "LIBDIR;CONFDIR;LDAPRC;USER;GROUP;SBINDIR;ACCOUNTS;NOUSER;UID;GID" "")
+  set(dir "${tool}")
+  run_tool("${tool}" system --version --version=0.73.2 --version=0.73.3 --ldflags)
+  expect("${dir}: --version, requirements, --ldflags" "${out}"
+         "0.73.2\nyes\nno\n-L${a_LIBDIR} -Wl,-rpath -Wl,${a_LIBDIR}\n")
+  run_tool("${tool}" "${a_ACCOUNTS}" --configfiles)
+  expect("${dir}: --configfiles" "${out}" "\
+userdb=${a_CONFDIR}/userdb
+authdaemonrc=${a_CONFDIR}/authdaemonrc
+authldaprc=${a_LDAPRC}
+authmysqlrc=${a_CONFDIR}/authmysqlrc
+authpgsqlrc=${a_CONFDIR}/authpgsqlrc
+mailuser=${a_USER}
+mailgroup=${a_GROUP}
+mailuid=${a_UID}
+mailgid=${a_GID}
+sbindir=${a_SBINDIR}
+")
+  # The system's database has neither account, and its miss leaves errno alone.
+  run_tool("${tool}" system --configfiles)
+  expect("${dir}: missing group" "${err}|${status}"
+         "Cannot obtain information for groupid ${a_GROUP}: No such group\n|1")
+  run_tool("${tool}" "${a_NOUSER}" --configfiles)
+  string(FIND "${err}" "Cannot obtain information for user ${a_USER}: " at)
+  expect("${dir}: missing user" "${at}|${status}" "0|1")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+function(check_manual page)
+  file(READ "${page}" text)
+  foreach(value IN LISTS ARGN)
+    string(REPLACE "\\" "\\e" value "${value}")
+    string(REPLACE "-" "\\-" value "${value}")
+    string(FIND "${text}" "${value}" at)
+    if(at EQUAL -1)
+      fail("${page} does not show '${value}'")
+    endif()
+  endforeach()
+  find_program(MAN man)
+  if(MAN)
+    execute_process(COMMAND "${MAN}" --warnings -l "${page}"
+                    OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+      fail("man --warnings -l ${page}: ${warnings}")
+    endif()
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# The fragment of the README that follows the line <!-- consumer: NAME -->.
+function(readme_fragment out name)
+  file(READ "${README}" text)
+  string(FIND "${text}" "<!-- consumer: ${name} -->" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README has no fragment marked <!-- consumer: ${name} -->")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  if(NOT text MATCHES "```[a-z]*\n([^`]*)```")
+    message(FATAL_ERROR "README: no code block after the ${name} marker")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# The library directory that the link tests' tool reports, with a stand-in library in it.
+get_filename_component(link_tool_dir "${WORK_DIR}/../link_tool" ABSOLUTE)
+set(link_libdir "${link_tool_dir}/lib/palvern-tolvane")
+
+function(run_probe program)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "${program}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("${program}, found through the run-time path" "${o}${e}|${rc}" "tvprobe 42\n|0")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+if(CASE STREQUAL "defaults")
+  # A plain configure reports exactly the documented installation.
+  configure_and_build("${WORK_DIR}/build")
+  check_answers("${WORK_DIR}/build/src/tolvane-config" LIBDIR /usr/local/lib/palvern-tolvane
+    CONFDIR /usr/local/etc/tolvane LDAPRC "" USER palvern GROUP palvern
+    SBINDIR /usr/local/sbin ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+  check_manual("${WORK_DIR}/build/man/tolvane-config.1" 0.73.2
+    /usr/local/lib/palvern-tolvane /usr/local/etc/tolvane/userdb /usr/local/sbin)
+
+elseif(CASE STREQUAL "custom")
+  # Every setting by hand; a prefix given as well changes none of them.
+  configure_and_build("${WORK_DIR}/build" -DCMAKE_INSTALL_PREFIX=/ignored
+    -DTOLVANE_LIBDIR=/opt/tv/lib64/tv-lib -DTOLVANE_CONFDIR=/srv/tv/conf
+    -DTOLVANE_AUTHLDAPRC=/srv/tv/ldap/authldaprc -DTOLVANE_MAILUSER=tvmail
+    -DTOLVANE_MAILGROUP=tvgroup -DTOLVANE_SBINDIR=/opt/tv/system-bin)
+  check_answers("${WORK_DIR}/build/src/tolvane-config" LIBDIR /opt/tv/lib64/tv-lib CONFDIR /srv/tv/conf
+    LDAPRC /srv/tv/ldap/authldaprc USER tvmail GROUP tvgroup SBINDIR /opt/tv/system-bin
+    ACCOUNTS variant NOUSER variant_nouser UID 7001 GID 7002)
+  check_manual("${WORK_DIR}/build/man/tolvane-config.1" /opt/tv/lib64/tv-lib
+    /srv/tv/conf/authpgsqlrc /srv/tv/ldap/authldaprc tvmail tvgroup /opt/tv/system-bin)
+
+elseif(CASE STREQUAL "prefix")
+  # The paths follow the prefix, also when it changes in an existing build tree, until
+  # one of them is set by hand.
+  set(dir "${WORK_DIR}/build")
+  configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/pkg/tv)
+  check_answers("${dir}/src/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane CONFDIR /pkg/tv/etc/tolvane
+    LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin ACCOUNTS account NOUSER nouser
+    UID 1042 GID 2042)
+  configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/srv/second
+    -DTOLVANE_SBINDIR=/by/hand/sbin)
+  configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/srv/third)
+  check_answers("${dir}/src/tolvane-config" LIBDIR /srv/third/lib/palvern-tolvane
+    CONFDIR /srv/third/etc/tolvane LDAPRC "" USER palvern GROUP palvern
+    SBINDIR /by/hand/sbin ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+
+elseif(CASE STREQUAL "quoting")
+  # Values reach the tool and the manual as they are, whatever C or roff makes of
+  # quotes, backslashes and dollars.
+  set(conf [[/srv/odd "dir"\n\\ $HOME-x]])
+  configure_and_build("${WORK_DIR}/build" "-DTOLVANE_CONFDIR=${conf}"
+    [[-DTOLVANE_AUTHLDAPRC=/etc/ldap\new\authldaprc]])
+  check_answers("${WORK_DIR}/build/src/tolvane-config" LIBDIR /usr/local/lib/palvern-tolvane
+    CONFDIR "${conf}" LDAPRC [[/etc/ldap\new\authldaprc]] USER palvern GROUP palvern
+    SBINDIR /usr/local/sbin ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+  check_manual("${WORK_DIR}/build/man/tolvane-config.1" "${conf}/userdb")
+
+elseif(CASE STREQUAL "refused")
+  # A value the answers cannot carry stops the configure with a message naming it.
+  set(nl "\n")
+  set(cr "\r")
+  foreach(bad IN ITEMS
+      "TOLVANE_LIBDIR=/usr/lib${nl}x|TOLVANE_LIBDIR holds a line break"
+      "TOLVANE_CONFDIR=/etc${nl}x|TOLVANE_CONFDIR holds a line break"
+      "TOLVANE_AUTHLDAPRC=/etc/a${cr}b|TOLVANE_AUTHLDAPRC holds a line break"
+      "TOLVANE_MAILUSER=mail${nl}x|TOLVANE_MAILUSER holds a line break"
+      "TOLVANE_MAILGROUP=mail${nl}|TOLVANE_MAILGROUP holds a line break"
+      "TOLVANE_SBINDIR=/sbin${nl}x|TOLVANE_SBINDIR holds a line break"
+      "TOLVANE_LIBDIR=/usr/my lib|TOLVANE_LIBDIR holds white space"
+      "TOLVANE_LIBDIR=/usr/my\tlib|TOLVANE_LIBDIR holds white space"
+      "TOLVANE_LIBDIR=|TOLVANE_LIBDIR is empty")
+    string(FIND "${bad}" "|" bar)
+    string(SUBSTRING "${bad}" 0 ${bar} setting)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${bad}" ${bar} -1 reason)
+    file(REMOVE_RECURSE "${WORK_DIR}/build")
+    configure("${WORK_DIR}/build" "-D${setting}")
+    string(REPLACE "\n" " " flat "${configure_log}")
+    string(REGEX REPLACE " +" " " flat "${flat}")
+    string(FIND "${flat}" "${reason}" at)
+    if(configure_rc EQUAL 0 OR at EQUAL -1)
+      fail("-D${setting} was not refused with '${reason}':\n${configure_log}")
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "install")
+  # A staged install holds the program and its manual page, and nothing else.
+  set(dir "${WORK_DIR}/build")
+  configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/pkg/tv)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
+                          "${CMAKE_COMMAND}" --install "${dir}"
+                  RESULT_VARIABLE rc OUTPUT_QUIET)
+  expect("cmake --install" "${rc}" 0)
+  file(GLOB_RECURSE installed RELATIVE "${WORK_DIR}/stage" "${WORK_DIR}/stage/*")
+  list(SORT installed)
+  expect("installed files" "${installed}"
+         "pkg/tv/bin/tolvane-config;pkg/tv/share/man/man1/tolvane-config.1")
+  check_answers("${WORK_DIR}/stage/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
+    CONFDIR /pkg/tv/etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin
+    ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+  check_manual("${WORK_DIR}/stage/pkg/tv/share/man/man1/tolvane-config.1"
+    /pkg/tv/lib/palvern-tolvane /pkg/tv/etc/tolvane/authdaemonrc)
+
+elseif(CASE STREQUAL "link_setup")
+  # A tool whose library directory is real, with a stand-in library in it.
+  file(REMOVE_RECURSE "${link_tool_dir}")
+  configure_and_build("${link_tool_dir}" "-DTOLVANE_LIBDIR=${link_libdir}")
+  file(MAKE_DIRECTORY "${link_libdir}")
+  execute_process(COMMAND "${CXX}" -shared -fPIC -o "${link_libdir}/libtvprobe.so"
+                          "${CMAKE_CURRENT_LIST_DIR}/probe_lib.cpp"
+                  RESULT_VARIABLE rc ERROR_VARIABLE e)
+  expect("building libtvprobe.so" "${rc}${e}" 0)
+
+elseif(CASE STREQUAL "link_shell")
+  # The README's configure-script fragment, then a link with exactly its flags.
+  readme_fragment(fragment shell)
+  file(WRITE "${WORK_DIR}/configure.sh" "${fragment}
+cd '${WORK_DIR}' &&
+'${CXX}' -o probe '${CMAKE_CURRENT_LIST_DIR}/probe_main.cpp' $TOLVANE_LDFLAGS -ltvprobe
+")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
+                          sh "${WORK_DIR}/configure.sh"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("the shell fragment" "${rc}|${o}${e}" "0|")
+  run_probe("${WORK_DIR}/probe")
+  # The same fragment must stop when the installed version is too old.
+  string(REPLACE "--version=0.70" "--version=0.74" too_new "${fragment}")
+  file(WRITE "${WORK_DIR}/too_new.sh" "${too_new}\necho went on\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
+                          sh "${WORK_DIR}/too_new.sh"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("the shell fragment with a requirement not met" "${rc}|${o}${e}"
+         "1|Tolvane 0.70 or later is needed\n")
+
+elseif(CASE STREQUAL "link_cmake")
+  # The README's CMake fragment in a project that links the stand-in library.
+  readme_fragment(fragment cmake)
+  file(WRITE "${WORK_DIR}/fragment.cmake" "${fragment}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
+      "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${WORK_DIR}/build"
+      -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+      "-DFRAGMENT=${WORK_DIR}/fragment.cmake" "-DPROBE_DIR=${CMAKE_CURRENT_LIST_DIR}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("configuring the consumer" "${rc}" "0")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  expect("building the consumer" "${rc}" "0")
+  run_probe("${WORK_DIR}/build/app")
+
+else()
+  message(FATAL_ERROR "unknown CASE '${CASE}'")
+endif()
+
+if(tool_failed)
+  message(FATAL_ERROR "case ${CASE} failed")
+endif()
