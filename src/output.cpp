@@ -3,32 +3,37 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
-
-bool unbuffered;
 
 void report_write_error(int err)
 {
     report_failure("Cannot write to standard output", strerror(err));
 }
 
-// Hands the bytes to stdio, which writes them at once (the stream is unbuffered) and
-// retries short writes. errno is read right after the failing call: anything later may
-// change it.
+// Writes straight to descriptor 1, retrying short and interrupted writes. Going through
+// stdio here would only copy the block once more, and its code alone costs about as much
+// memory as the rest of the process. errno is read right after the failing call: anything
+// later may change it.
 bool write_through(const char *text, size_t length, bool report)
 {
-    if (!unbuffered) {
-        setvbuf(stdout, nullptr, _IONBF, 0);
-        unbuffered = true;
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n > 0) {
+            text += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        int err = n < 0 ? errno : EIO;
+        if (report)
+            report_write_error(err);
+        return false;
     }
-    if (fwrite(text, 1, length, stdout) == length)
-        return true;
-    int err = errno;
-    if (report)
-        report_write_error(err);
-    return false;
+    return true;
 }
 
 } // namespace
@@ -59,15 +64,9 @@ using detail::used;
 
 bool out_finish()
 {
-    if (used != 0 && !write_through(block, used, true))
-        return false;
+    bool written = used == 0 || write_through(block, used, true);
     used = 0;
-    errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        report_write_error(errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 void out_flush_before_failure()

@@ -28,7 +28,8 @@ inline bool out_write(const char *text, size_t length)
 
 template <size_t N> bool out_text(const char (&text)[N]) { return out_write(text, N - 1); }
 
-// Writes what is gathered and checks that standard output took all of it.
+// Writes what is gathered and checks that standard output took all of it. Nothing else
+// writes to standard output, so this is the one flush the run needs.
 bool out_finish();
 
 // Writes what is gathered before another failure ends the run; that failure's own line
