@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Measures what one answer of tolvane-config costs against the floor of a process.
+
+Builds the tool (Release) and a bare C program doing only the two account lookups, writes
+an equivalent .pc file for pkgconf, then measures each command's instructions (callgrind:
+repeatable on a busy machine), wall-clock median (hyperfine) and peak memory (GNU time),
+each as a ratio to its floor measured in the same run. Prints a Markdown table and writes
+it to bench/results.md (or the file named by --out).
+
+Needs: valgrind, hyperfine, strace, time, pkgconf, libnss-wrapper, cmake, ninja, cc.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "bench")
+FIXTURE = os.path.join(ROOT, "tests", "fixtures", "account")
+SCALE = 90000
+TARGETS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
+           "memory_kib": 100}
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, **kw)
+
+
+def build():
+    run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+         "-DBUILD_TESTING=OFF"], stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", BUILD], stdout=subprocess.DEVNULL)
+    bare = os.path.join(BUILD, "bare_lookups")
+    run([os.environ.get("CC", "cc"), "-O2", "-o", bare,
+         os.path.join(ROOT, "bench", "bare_lookups.c")])
+    tool = os.path.join(BUILD, "src", "tolvane-config")
+    libdir = subprocess.run([tool, "--ldflags"], check=True, capture_output=True,
+                            text=True).stdout.split()[0][2:]
+    pcdir = os.path.join(BUILD, "pkgconfig")
+    os.makedirs(pcdir, exist_ok=True)
+    with open(os.path.join(pcdir, "tolvane.pc"), "w") as pc:
+        pc.write(f"libdir={libdir}\n\nName: tolvane\nDescription: Tolvane authentication "
+                 f"library\nVersion: 0.73.2\nLibs: -L${{libdir}} -Wl,-rpath -Wl,${{libdir}}\n")
+    return tool, bare, pcdir
+
+
+def nss_env():
+    lib = None
+    for d in ("/usr/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib", "/usr/local/lib"):
+        if os.path.exists(os.path.join(d, "libnss_wrapper.so")):
+            lib = os.path.join(d, "libnss_wrapper.so")
+    if lib is None:
+        sys.exit("libnss_wrapper.so not found: install libnss-wrapper")
+    return {"LD_PRELOAD": lib, "NSS_WRAPPER_PASSWD": FIXTURE + "/passwd",
+            "NSS_WRAPPER_GROUP": FIXTURE + "/group"}
+
+
+def environment(extra):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+    env.update(extra)
+    return env
+
+
+def instructions(argv, extra_env):
+    out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                          *argv], env=environment(extra_env), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True).stderr
+    return int(re.search(r"Collected : (\d+)", out).group(1))
+
+
+def median_us(argv, extra_env, runs):
+    with tempfile.NamedTemporaryFile(suffix=".json") as js:
+        # hyperfine -N runs the command without a shell, so the floor is a bare exec.
+        run(["hyperfine", "-N", "--style", "none", "--warmup", "50", "--runs", str(runs),
+             "--export-json", js.name, " ".join(argv)], env=environment(extra_env),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return json.load(open(js.name))["results"][0]["median"] * 1e6
+
+
+def peak_kib(argv, extra_env):
+    # Peak RSS moves by tens of KiB from run to run with address-space layout, so the
+    # median of many runs is taken.
+    values = []
+    for _ in range(51):
+        err = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], env=environment(extra_env),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             check=True).stderr
+        values.append(int(err.strip().splitlines()[-1]))
+    return statistics.median(values)
+
+
+def write_calls(argv):
+    with tempfile.NamedTemporaryFile() as log:
+        run(["strace", "-f", "-e", "trace=write", "-o", log.name, *argv],
+            stdout=subprocess.DEVNULL, env=environment({}))
+        return sum(1 for line in open(log.name) if re.match(r"(\d+ +)?write\(", line))
+
+
+def machine_line():
+    cpu = platform.processor() or platform.machine()
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    return f"{platform.system()} {platform.release()} {platform.machine()}, {cpu}, " \
+           f"{os.cpu_count()} cores"
+
+
+def version_of(cmd):
+    try:
+        return subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        return "?"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
+    parser.add_argument("--runs", type=int, default=1000, help="hyperfine runs per command")
+    args = parser.parse_args()
+    for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja"):
+        if shutil.which(need) is None:
+            sys.exit(f"{need} not found; see bench/README or the README's benchmark section")
+
+    tool, bare, pcdir = build()
+    nss = nss_env()
+    pc = {"PKG_CONFIG_PATH": pcdir, "PKG_CONFIG_LIBDIR": pcdir}
+    true = "/bin/true"
+
+    # name, argv, environment, floor
+    rows = [
+        ("/bin/true", [true], {}, None),
+        ("tolvane-config --version", [tool, "--version"], {}, "/bin/true"),
+        ("tolvane-config --ldflags", [tool, "--ldflags"], {}, "/bin/true"),
+        ("tolvane-config --version=0.70", [tool, "--version=0.70"], {}, "/bin/true"),
+        ("bare lookups + printf", [bare], nss, None),
+        ("tolvane-config --configfiles", [tool, "--configfiles"], nss,
+         "bare lookups + printf"),
+        ("pkgconf --modversion", ["pkgconf", "--modversion", "tolvane"], pc, "/bin/true"),
+        ("pkgconf --atleast-version=0.70", ["pkgconf", "--atleast-version=0.70", "tolvane"],
+         pc, "/bin/true"),
+        ("pkgconf --libs", ["pkgconf", "--libs", "tolvane"], pc, "/bin/true"),
+    ]
+    results = {}
+    for name, argv, env, floor in rows:
+        results[name] = {"ir": instructions(argv, env), "us": median_us(argv, env, args.runs),
+                         "kib": peak_kib(argv, env), "floor": floor}
+
+    many = ["--version"] * SCALE
+    scale_tool = instructions([tool, *many], {})
+    scale_true = instructions([true, *many], {})
+    per_arg = (scale_tool - scale_true) / SCALE
+    writes = write_calls([tool, *many])
+    needed = subprocess.run(["readelf", "-d", tool], capture_output=True, text=True).stdout
+    libs = re.findall(r"\(NEEDED\).*\[(.*)\]", needed)
+
+    lines = [
+        f"Measured {datetime.date.today().isoformat()} on {machine_line()}; "
+        f"{version_of(['valgrind', '--version'])}, {version_of(['hyperfine', '--version'])}, "
+        f"pkgconf {version_of(['pkgconf', '--version'])}. Median of {args.runs} runs; "
+        f"--configfiles and its floor under nss_wrapper with a two-line account fixture.",
+        "",
+        "| command | instructions | × floor | median µs | × floor | peak KiB | over floor, KiB |",
+        "|---|---:|---:|---:|---:|---:|---:|",
+    ]
+    for name, r in results.items():
+        f = results[r["floor"]] if r["floor"] else None
+        ratio = lambda key: f"{r[key] / f[key]:.3f}" if f else "floor"
+        delta = f"{r['kib'] - f['kib']:+.0f}" if f else "floor"
+        lines.append(f"| `{name}` | {r['ir']:,} | {ratio('ir')} | {r['us']:.0f} | "
+                     f"{ratio('us')} | {r['kib']:.0f} | {delta} |")
+    lines += [
+        "",
+        f"{SCALE:,} `--version` arguments in one run: {scale_tool:,} instructions against "
+        f"{scale_true:,} for `/bin/true` with the same arguments, "
+        f"**{per_arg:.1f} instructions per answered argument**, in **{writes} write calls**.",
+        f"Shared libraries needed: {', '.join(libs)}.",
+        "",
+        "| target | limit | measured | |",
+        "|---|---:|---:|---|",
+    ]
+    def target(what, limit, value, fmt):
+        lines.append(f"| {what} | {fmt(limit)} | {fmt(value)} | "
+                     f"{'met' if value <= limit else '**missed**'} |")
+    ir = lambda n: results[n]["ir"]
+    target("`--version` instructions / `/bin/true`", TARGETS["settings"],
+           ir("tolvane-config --version") / ir("/bin/true"), lambda v: f"{v:.3f}")
+    target("`--ldflags` instructions / `/bin/true`", TARGETS["settings"],
+           ir("tolvane-config --ldflags") / ir("/bin/true"), lambda v: f"{v:.3f}")
+    target("`--configfiles` instructions / bare lookups", TARGETS["configfiles"],
+           ir("tolvane-config --configfiles") / ir("bare lookups + printf"),
+           lambda v: f"{v:.3f}")
+    target("instructions per answered argument", TARGETS["per_arg"], per_arg,
+           lambda v: f"{v:.1f}")
+    target(f"write calls for {SCALE:,} answers", TARGETS["writes"], writes, lambda v: f"{v}")
+    worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
+                for n in results if n.startswith("tolvane-config"))
+    target("peak memory over the floor, KiB (worst row)", TARGETS["memory_kib"], worst,
+           lambda v: f"{v:.0f}")
+    target("shared libraries besides libc", 0,
+           len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")
+
+    text = "\n".join(lines) + "\n"
+    print(text, end="")
+    with open(args.out, "w") as out:
+        out.write("# Benchmark sample\n\nMade by `python3 bench/run.py`.\n\n" + text)
+
+
+if __name__ == "__main__":
+    main()
