@@ -131,7 +131,7 @@ def main():
     args = parser.parse_args()
     for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja"):
         if shutil.which(need) is None:
-            sys.exit(f"{need} not found; see bench/README or the README's benchmark section")
+            sys.exit(f"{need} not found; the README's Benchmark section says what to install")
 
     tool, bare, pcdir = build()
     nss = nss_env()
