@@ -9,60 +9,7 @@
 #   FIXTURES     tests/fixtures
 #   README       the README, whose consumer fragments are run as written
 
-cmake_minimum_required(VERSION 3.25)
-
-set(tool_failed FALSE)
-
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(SEND_ERROR "${text}")
-  set(tool_failed TRUE PARENT_SCOPE)
-endfunction()
-
-# Configures the project in DIR with the given -D arguments; sets configure_rc and
-# configure_log in the caller.
-function(configure dir)
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${dir}" -G "${GENERATOR}"
-            "-DCMAKE_CXX_COMPILER=${CXX}" -DBUILD_TESTING=OFF ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(configure_rc "${rc}" PARENT_SCOPE)
-  set(configure_log "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(configure_and_build dir)
-  configure("${dir}" ${ARGN})
-  if(NOT configure_rc EQUAL 0)
-    message(FATAL_ERROR "configure failed:\n${configure_log}")
-  endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${dir}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "build failed:\n${out}")
-  endif()
-endfunction()
-
-# Runs TOOL with the arguments after ACCOUNTS, a fixture name or "system"; sets out,
-# err and status in the caller.
-function(run_tool tool accounts)
-  set(env "")
-  if(NOT accounts STREQUAL "system")
-    set(env "LD_PRELOAD=${NSS_WRAPPER}" "NSS_WRAPPER_PASSWD=${FIXTURES}/${accounts}/passwd"
-            "NSS_WRAPPER_GROUP=${FIXTURES}/${accounts}/group")
-  endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} "${tool}" ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
-  set(out "${o}" PARENT_SCOPE)
-  set(err "${e}" PARENT_SCOPE)
-  set(status "${rc}" PARENT_SCOPE)
-endfunction()
-
-function(expect what actual expected)
-  if(NOT actual STREQUAL expected)
-    fail("${what}:\n--- got ---\n${actual}\n--- expected ---\n${expected}")
-  endif()
-  set(tool_failed "${tool_failed}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 # Checks every answer of TOOL against the settings it was built with: LIBDIR, CONFDIR,
 # LDAPRC, USER, GROUP, SBINDIR; ACCOUNTS names the fixture that holds that account with
@@ -102,7 +49,8 @@ function(check_manual page)
   foreach(value IN LISTS ARGN)
     string(REPLACE "\\" "\\e" value "${value}")
     string(REPLACE "-" "\\-" value "${value}")
-    string(FIND "${text}" "${value}" at)
+    string(REPLACE " " "\\ " value "${value}")
+    string(FIND "${text}" "\\%${value}" at)
     if(at EQUAL -1)
       fail("${page} does not show '${value}'")
     endif()
@@ -136,10 +84,60 @@ endfunction()
 get_filename_component(link_tool_dir "${WORK_DIR}/../link_tool" ABSOLUTE)
 set(link_libdir "${link_tool_dir}/lib/palvern-tolvane")
 
-function(run_probe program)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "${program}"
+# Configures with -DSETTING in DIR/build, which must stop with a message holding REASON.
+function(expect_refused dir setting reason)
+  file(REMOVE_RECURSE "${dir}/build")
+  configure("${dir}/build" "-D${setting}")
+  string(REPLACE "\n" " " flat "${configure_log}")
+  string(REGEX REPLACE " +" " " flat "${flat}")
+  string(FIND "${flat}" "${reason}" at)
+  if(configure_rc EQUAL 0 OR at EQUAL -1)
+    fail("-D${setting} was not refused with '${reason}':\n${configure_log}")
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# Builds a tool in DIR that reports LIBDIR, and puts the stand-in library there.
+function(build_link_tool dir libdir)
+  file(REMOVE_RECURSE "${dir}")
+  configure_and_build("${dir}" "-DTOLVANE_LIBDIR=${libdir}")
+  file(MAKE_DIRECTORY "${libdir}")
+  run_checked("building libtvprobe.so" "${CXX}" -shared -fPIC -o "${libdir}/libtvprobe.so"
+              "${CMAKE_CURRENT_LIST_DIR}/../probe/probe_lib.cpp")
+endfunction()
+
+# The README's configure-script fragment run with the tool built in TOOL_DIR, then a link
+# in WORK with exactly its flags, and the program run.
+function(link_with_shell_fragment tool_dir work)
+  readme_fragment(fragment shell)
+  file(MAKE_DIRECTORY "${work}")
+  file(WRITE "${work}/configure.sh" "${fragment}
+cd '${work}' &&
+'${CXX}' -o probe '${CMAKE_CURRENT_LIST_DIR}/../probe/probe_main.cpp' $TOLVANE_LDFLAGS -ltvprobe
+")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${tool_dir}/src:$ENV{PATH}"
+                          sh "${work}/configure.sh"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
-  expect("${program}, found through the run-time path" "${o}${e}|${rc}" "tvprobe 42\n|0")
+  expect("the shell fragment" "${rc}|${o}${e}" "0|")
+  run_probe("${work}/probe")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# The README's CMake fragment in a project in WORK that links the stand-in library.
+function(link_with_cmake_fragment tool_dir work)
+  readme_fragment(fragment cmake)
+  file(MAKE_DIRECTORY "${work}")
+  file(WRITE "${work}/fragment.cmake" "${fragment}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${tool_dir}/src:$ENV{PATH}"
+      "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${work}/build"
+      -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+      "-DFRAGMENT=${work}/fragment.cmake" "-DPROBE_DIR=${CMAKE_CURRENT_LIST_DIR}/../probe"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("configuring the consumer" "${rc}" "0")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${work}/build"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  expect("building the consumer" "${rc}" "0")
+  run_probe("${work}/build/app")
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
@@ -184,13 +182,14 @@ elseif(CASE STREQUAL "prefix")
 
 elseif(CASE STREQUAL "quoting")
   # Values reach the tool and the manual as they are, whatever C or roff makes of
-  # quotes, backslashes and dollars.
+  # quotes, backslashes, dollars and trigraphs, and they build with warnings as errors.
   set(conf [[/srv/odd "dir"\n\\ $HOME-x]])
   configure_and_build("${WORK_DIR}/build" "-DTOLVANE_CONFDIR=${conf}"
-    [[-DTOLVANE_AUTHLDAPRC=/etc/ldap\new\authldaprc]])
+    [[-DTOLVANE_AUTHLDAPRC=/etc/ldap\new\authldaprc]] [[-DTOLVANE_SBINDIR=/srv/what??/sbin??=]]
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
   check_answers("${WORK_DIR}/build/src/tolvane-config" LIBDIR /usr/local/lib/palvern-tolvane
     CONFDIR "${conf}" LDAPRC [[/etc/ldap\new\authldaprc]] USER palvern GROUP palvern
-    SBINDIR /usr/local/sbin ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+    SBINDIR [[/srv/what??/sbin??=]] ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
   check_manual("${WORK_DIR}/build/man/tolvane-config.1" "${conf}/userdb")
 
 elseif(CASE STREQUAL "refused")
@@ -206,23 +205,28 @@ elseif(CASE STREQUAL "refused")
       "TOLVANE_SBINDIR=/sbin${nl}x|TOLVANE_SBINDIR holds a line break"
       "TOLVANE_LIBDIR=/usr/my lib|TOLVANE_LIBDIR holds white space"
       "TOLVANE_LIBDIR=/usr/my\tlib|TOLVANE_LIBDIR holds white space"
-      "TOLVANE_LIBDIR=|TOLVANE_LIBDIR is empty")
+      "TOLVANE_LIBDIR=|TOLVANE_LIBDIR is empty"
+      # What tolvane.pc cannot carry is refused for the tool and the CMake package too.
+      [[TOLVANE_CONFDIR=/etc/${x}|TOLVANE_CONFDIR holds '${']]
+      "TOLVANE_MAILUSER=mail\\#x|TOLVANE_MAILUSER holds '\\#'"
+      "TOLVANE_SBINDIR=/sbin\\|TOLVANE_SBINDIR ends in a backslash"
+      "TOLVANE_MAILGROUP= mail|TOLVANE_MAILGROUP begins or ends with white space"
+      "TOLVANE_CONFDIR=\t/etc/tv|TOLVANE_CONFDIR begins or ends with white space"
+      # A relative path would depend on each caller's working directory.
+      "TOLVANE_LIBDIR=rel/lib|TOLVANE_LIBDIR is not an absolute path"
+      "TOLVANE_CONFDIR=etc/tv|TOLVANE_CONFDIR is not an absolute path"
+      "TOLVANE_SBINDIR=sbin|TOLVANE_SBINDIR is not an absolute path"
+      "TOLVANE_AUTHLDAPRC=ldap/authldaprc|TOLVANE_AUTHLDAPRC is not an absolute path")
     string(FIND "${bad}" "|" bar)
     string(SUBSTRING "${bad}" 0 ${bar} setting)
     math(EXPR bar "${bar} + 1")
     string(SUBSTRING "${bad}" ${bar} -1 reason)
-    file(REMOVE_RECURSE "${WORK_DIR}/build")
-    configure("${WORK_DIR}/build" "-D${setting}")
-    string(REPLACE "\n" " " flat "${configure_log}")
-    string(REGEX REPLACE " +" " " flat "${flat}")
-    string(FIND "${flat}" "${reason}" at)
-    if(configure_rc EQUAL 0 OR at EQUAL -1)
-      fail("-D${setting} was not refused with '${reason}':\n${configure_log}")
-    endif()
+    expect_refused("${WORK_DIR}" "${setting}" "${reason}")
   endforeach()
 
 elseif(CASE STREQUAL "install")
-  # A staged install holds the program and its manual page, and nothing else.
+  # A staged install holds the program, its manual page, tolvane.pc and the CMake
+  # package, and nothing else.
   set(dir "${WORK_DIR}/build")
   configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/pkg/tv)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
@@ -231,8 +235,9 @@ elseif(CASE STREQUAL "install")
   expect("cmake --install" "${rc}" 0)
   file(GLOB_RECURSE installed RELATIVE "${WORK_DIR}/stage" "${WORK_DIR}/stage/*")
   list(SORT installed)
-  expect("installed files" "${installed}"
-         "pkg/tv/bin/tolvane-config;pkg/tv/share/man/man1/tolvane-config.1")
+  expect("installed files" "${installed}" "pkg/tv/bin/tolvane-config;\
+pkg/tv/lib/cmake/Tolvane/TolvaneConfig.cmake;pkg/tv/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;\
+pkg/tv/lib/pkgconfig/tolvane.pc;pkg/tv/share/man/man1/tolvane-config.1")
   check_answers("${WORK_DIR}/stage/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
     CONFDIR /pkg/tv/etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin
     ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
@@ -241,27 +246,12 @@ elseif(CASE STREQUAL "install")
 
 elseif(CASE STREQUAL "link_setup")
   # A tool whose library directory is real, with a stand-in library in it.
-  file(REMOVE_RECURSE "${link_tool_dir}")
-  configure_and_build("${link_tool_dir}" "-DTOLVANE_LIBDIR=${link_libdir}")
-  file(MAKE_DIRECTORY "${link_libdir}")
-  execute_process(COMMAND "${CXX}" -shared -fPIC -o "${link_libdir}/libtvprobe.so"
-                          "${CMAKE_CURRENT_LIST_DIR}/probe_lib.cpp"
-                  RESULT_VARIABLE rc ERROR_VARIABLE e)
-  expect("building libtvprobe.so" "${rc}${e}" 0)
+  build_link_tool("${link_tool_dir}" "${link_libdir}")
 
 elseif(CASE STREQUAL "link_shell")
-  # The README's configure-script fragment, then a link with exactly its flags.
-  readme_fragment(fragment shell)
-  file(WRITE "${WORK_DIR}/configure.sh" "${fragment}
-cd '${WORK_DIR}' &&
-'${CXX}' -o probe '${CMAKE_CURRENT_LIST_DIR}/probe_main.cpp' $TOLVANE_LDFLAGS -ltvprobe
-")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
-                          sh "${WORK_DIR}/configure.sh"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
-  expect("the shell fragment" "${rc}|${o}${e}" "0|")
-  run_probe("${WORK_DIR}/probe")
+  link_with_shell_fragment("${link_tool_dir}" "${WORK_DIR}")
   # The same fragment must stop when the installed version is too old.
+  readme_fragment(fragment shell)
   string(REPLACE "--version=0.70" "--version=0.74" too_new "${fragment}")
   file(WRITE "${WORK_DIR}/too_new.sh" "${too_new}\necho went on\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
@@ -271,19 +261,57 @@ cd '${WORK_DIR}' &&
          "1|Tolvane 0.70 or later is needed\n")
 
 elseif(CASE STREQUAL "link_cmake")
-  # The README's CMake fragment in a project that links the stand-in library.
-  readme_fragment(fragment cmake)
-  file(WRITE "${WORK_DIR}/fragment.cmake" "${fragment}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${link_tool_dir}/src:$ENV{PATH}"
-      "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${WORK_DIR}/build"
-      -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
-      "-DFRAGMENT=${WORK_DIR}/fragment.cmake" "-DPROBE_DIR=${CMAKE_CURRENT_LIST_DIR}"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
-  expect("configuring the consumer" "${rc}" "0")
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
-  expect("building the consumer" "${rc}" "0")
-  run_probe("${WORK_DIR}/build/app")
+  link_with_cmake_fragment("${link_tool_dir}" "${WORK_DIR}")
+
+elseif(CASE STREQUAL "libdir_table")
+  # Every library directory configure accepts links and runs through both README
+  # fragments; every other one is refused with a message that names the byte. Each row
+  # is a directory below this test's folder and what must happen to it.
+  string(ASCII 195 182 o_umlaut)
+  set(rows
+    "/plain/lib|links" "/odd@2=x~y+z_w.v-u|links" "/a,b|holds ','" "/a:b|holds ':'"
+    "/it's|holds '''" "/q\"x|holds '\"'" "/b\\s|holds '\\'" "/a*|holds '*'"
+    "/what?|holds '?'" "/a$b|holds '$'" "/a%b|holds '%'"
+    "/a&b|holds '&'" "/a(b|holds '('" "/a`b|holds '`'" "/a<b|holds '<'"
+    "/my lib|holds white space" "/t${o_umlaut}l|holds a byte above 127"
+    # Last: an open bracket in a CMake list keeps the rows after it from splitting.
+    "/[ab]|holds '['")
+  foreach(row IN LISTS rows)
+    string(FIND "${row}" "|" bar REVERSE)
+    string(SUBSTRING "${row}" 0 ${bar} dir)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${row}" ${bar} -1 outcome)
+    string(MD5 name "${dir}")
+    set(case_dir "${WORK_DIR}/${name}")
+    if(outcome STREQUAL "links")
+      build_link_tool("${case_dir}/tool" "${case_dir}${dir}")
+      link_with_shell_fragment("${case_dir}/tool" "${case_dir}/shell")
+      link_with_cmake_fragment("${case_dir}/tool" "${case_dir}/cmake")
+    else()
+      expect_refused("${case_dir}" "TOLVANE_LIBDIR=${case_dir}${dir}" "TOLVANE_LIBDIR ${outcome}")
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "manual_narrow")
+  # A long account name stays whole on a narrow terminal: no hyphen is put into it.
+  set(name postmastersystemaccountname)
+  configure_and_build("${WORK_DIR}/build" -DTOLVANE_MAILUSER=${name} -DTOLVANE_MAILGROUP=${name})
+  find_program(MAN man)
+  if(NOT MAN)
+    message(FATAL_ERROR "man is not installed; install Debian's man-db")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=60 MAN_KEEP_FORMATTING=0
+                          "${MAN}" -l "${WORK_DIR}/build/man/tolvane-config.1"
+                  OUTPUT_VARIABLE page RESULT_VARIABLE rc)
+  expect("man -l" "${rc}" 0)
+  string(REGEX MATCHALL "postm" starts "${page}")
+  string(REGEX MATCHALL "${name}" whole "${page}")
+  list(LENGTH starts n_starts)
+  list(LENGTH whole n_whole)
+  expect("the account name, whole each time it starts at MANWIDTH=60" "${n_whole}" "${n_starts}")
+  if(n_whole LESS 4)
+    fail("the page shows the account name ${n_whole} times:\n${page}")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown CASE '${CASE}'")

@@ -1,0 +1,16 @@
+# find_package(Tolvane 0.70) in a real CMake project: its variables give what the installed
+# tool answers, Tolvane::Tolvane links a program that then runs without LD_LIBRARY_PATH,
+# and Tolvane::tolvane-config runs as a build step.
+
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+
+run_checked("configuring the CMake consumer" "${CMAKE_COMMAND}"
+  -S "${CMAKE_CURRENT_LIST_DIR}/cmake" -B "${work}/build" -G "${GENERATOR}"
+  "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}"
+  "-DVALUES=${work}/values.txt" "-DPROBE_DIR=${PROBE_DIR}")
+expect_values("find_package(Tolvane)" "${work}/values.txt")
+run_checked("building the CMake consumer" "${CMAKE_COMMAND}" --build "${work}/build")
+run_probe("${work}/build/app")
+file(READ "${work}/build/tool_answers.txt" answers)
+expect("Tolvane::tolvane-config as a build step" "${answers}" "yes\n0.73.2\n")
+finish()

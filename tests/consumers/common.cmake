@@ -1,0 +1,41 @@
+# What the consumer tests share. Run each script with cmake -P and these variables:
+#   INSTALL      which install to use: "defaults" or "custom" (see install.cmake)
+#   WORK_ROOT    the folder that holds every install and consumer build
+#   SOURCE_DIR, GENERATOR, CXX, NSS_WRAPPER, FIXTURES   as for tests/lib.cmake
+#   PROBE_DIR    tests/probe: the stand-in library and the program that links it
+
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+
+set(install_dir "${WORK_ROOT}/${INSTALL}")
+set(prefix "${install_dir}/prefix")
+set(expected_values "${install_dir}/expected.txt")
+set(expected_ldflags "${install_dir}/ldflags.txt")
+get_filename_component(consumer "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
+set(work "${install_dir}/${consumer}")
+
+# The values every consumer writes, one key=value line each, in this order.
+set(value_keys version libdir confdir userdb authdaemonrc authldaprc authmysqlrc
+  authpgsqlrc mailuser mailgroup sbindir config_tool)
+
+set(pkg_config_env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig")
+
+# Fails unless FILE, written by a consumer, holds exactly what the installed tool answers.
+function(expect_values what file)
+  file(READ "${expected_values}" expected)
+  if(EXISTS "${file}")
+    file(READ "${file}" actual)
+  else()
+    set(actual "(${file} was not written)")
+  endif()
+  expect("${what}: values" "${actual}" "${expected}")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+function(finish)
+  if(tool_failed)
+    message(FATAL_ERROR "${consumer} with the ${INSTALL} install failed")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
