@@ -12,12 +12,20 @@
 namespace tolvane {
 namespace {
 
-// A lookup that finds nothing need not set errno, and perror would then say "Success";
-// the fallback says what actually happened.
-void report_lookup_failure(const char *what, int err, const char *fallback)
+// getgrnam(3) and getpwnam(3) allow errno to be left at 0, or set to ENOENT, ESRCH, EBADF
+// or EPERM, when the name is simply not there. Their texts ("Success", "No such file or
+// directory") would send the reader looking for the wrong fault, so a miss is said as
+// what it is; any other errno is a database that could not be read, and its own text
+// says why.
+bool means_no_entry(int err)
+{
+    return err == 0 || err == ENOENT || err == ESRCH || err == EBADF || err == EPERM;
+}
+
+void report_lookup_failure(const char *what, int err, const char *no_entry)
 {
     out_flush_before_failure();
-    report_failure(what, err != 0 ? strerror(err) : fallback);
+    report_failure(what, means_no_entry(err) ? no_entry : strerror(err));
 }
 
 // Ids are unsigned: a uid of 3000000000 must not come out negative.

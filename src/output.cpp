@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -11,6 +12,19 @@ namespace {
 void report_write_error(int err)
 {
     report_failure("Cannot write to standard output", strerror(err));
+}
+
+// A parent may hand over a non-blocking descriptor (a pipe from Node.js, a terminal left
+// so by another program). When it is full the write says EAGAIN; waiting until it takes
+// more loses nothing, where giving up would cut the answers short.
+bool wait_until_writable()
+{
+    struct pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
+    while (poll(&fd, 1, -1) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 // Writes straight to descriptor 1, retrying short and interrupted writes. Going through
@@ -27,6 +41,8 @@ bool write_through(const char *text, size_t length, bool report)
             continue;
         }
         if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable())
             continue;
         int err = n < 0 ? errno : EIO;
         if (report)

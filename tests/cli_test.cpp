@@ -104,6 +104,21 @@ TEST(Report, ReportsTheGroupsIdNotTheUsersPrimaryGroup)
     }
 }
 
+// nss_wrapper tells of a file it cannot read on standard error itself; those lines are
+// not the tool's.
+std::string without_nss_wrapper_lines(const std::string &err)
+{
+    std::string kept;
+    for (size_t at = 0; at < err.size();) {
+        size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, 11, "NWRAP_ERROR") != 0)
+            kept += err.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 struct failure_case {
     std::string accounts;
     std::vector<std::string> args;
@@ -113,32 +128,32 @@ struct failure_case {
 
 // A missing account ends the run at once with one line on standard error and status 1;
 // what earlier arguments answered still comes out, later arguments are not looked at.
+// nss_wrapper sets errno to ENOENT after a miss, which must still read as a missing
+// account; a database that cannot be read keeps the system's reason.
 TEST(Report, MissingAccountEndsTheRun)
 {
     if (!default_account())
         GTEST_SKIP() << "fixtures are for the account palvern";
-    const std::string group = "Cannot obtain information for groupid palvern";
-    const std::string user = "Cannot obtain information for user palvern";
+    const std::string group = "Cannot obtain information for groupid palvern: ";
+    const std::string user = "Cannot obtain information for user palvern: ";
     const failure_case cases[] = {
-        {"nogroup", {"--configfiles"}, "", group},
-        {"nouser", {"--configfiles"}, "", user},
-        {"noaccount", {"--configfiles"}, "", group},
-        {"nogroup", {"--version", "--configfiles"}, version_line, group},
-        {"nogroup", {"--configfiles", "--version"}, "", group},
+        {"nogroup", {"--configfiles"}, "", group + "No such group"},
+        {"nouser", {"--configfiles"}, "", user + "No such user"},
+        {"noaccount", {"--configfiles"}, "", group + "No such group"},
+        {"nogroup", {"--version", "--configfiles"}, version_line, group + "No such group"},
+        {"nogroup", {"--configfiles", "--version"}, "", group + "No such group"},
         {"nouser", {"--ldflags", "--version=1", "--configfiles", "--version", "--configfiles"},
-         ldflags_line + "no\n", user},
+         ldflags_line + "no\n", user + "No such user"},
+        {"unreadable_group", {"--version", "--configfiles"}, version_line,
+         group + "Is a directory"},
+        {"unreadable_passwd", {"--configfiles"}, "", user + "Is a directory"},
     };
     for (const failure_case &c : cases) {
         std::string what = c.accounts + describe(c.args);
         run_result r = run_tool(c.args, c.accounts);
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.status, 1) << what;
-        // nss_wrapper sets errno after a miss, so the reason is its text; it must be one
-        // line and must never claim success.
-        ASSERT_EQ(r.err.rfind(c.message + ": ", 0), 0u) << what << ": " << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
-        EXPECT_EQ(r.err.find("Success"), std::string::npos) << what << ": " << r.err;
-        EXPECT_GT(r.err.size(), c.message.size() + 3) << what << ": " << r.err;
+        EXPECT_EQ(without_nss_wrapper_lines(r.err), c.message + "\n") << what << ": " << r.err;
     }
 }
 

@@ -77,6 +77,23 @@ TEST(Output, LookupFailureKeepsItsOwnLine)
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
+// A parent that hands over a non-blocking pipe and reads it slowly still gets every
+// answer: a full pipe is waited for, not taken for a failure.
+TEST(Output, NonBlockingPipeLosesNothing)
+{
+    std::vector<std::string> args(90000, "--version");
+    args.push_back("--ldflags");
+    std::string expected;
+    for (size_t i = 0; i < 90000; ++i)
+        expected += version_line;
+    expected += ldflags_line;
+    run_result r = run_tool(args, "", stdout_to::slow_nonblocking);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected) << "answers differ or are out of order";
+}
+
 // A reader that went away ends the tool the usual way, by SIGPIPE, as `head` expects.
 TEST(Output, ClosedPipeEndsWithSigpipe)
 {

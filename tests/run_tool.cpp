@@ -66,8 +66,9 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
     return p;
 }
 
-// Reads both pipes together, so a child that fills one of them never blocks on it.
-void drain(int out_fd, int err_fd, run_result &r)
+// Reads both pipes together, so a child that fills one of them never blocks on it. A slow
+// reader takes a small piece at a time and pauses, so that the child finds the pipe full.
+void drain(int out_fd, int err_fd, run_result &r, bool slow)
 {
     struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *sinks[2] = {&r.out, &r.err};
@@ -84,9 +85,11 @@ void drain(int out_fd, int err_fd, run_result &r)
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            ssize_t n = read(fds[i].fd, buf, slow ? 4096 : sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<size_t>(n));
+                if (slow)
+                    usleep(1000);
             } else if (n == 0 || errno != EINTR) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -113,7 +116,8 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
 
     int out_pipe[2] = {-1, -1};
     int err_pipe[2];
-    bool piped = where == stdout_to::pipe || where == stdout_to::broken;
+    bool piped = where == stdout_to::pipe || where == stdout_to::broken ||
+                 where == stdout_to::slow_nonblocking;
     if ((piped && pipe2(out_pipe, O_CLOEXEC) != 0) ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -124,9 +128,14 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
         close(out_pipe[0]);
         out_pipe[0] = -1;
     }
+    // O_NONBLOCK belongs to the pipe's open file, which the child shares.
+    if (where == stdout_to::slow_nonblocking &&
+        fcntl(out_pipe[1], F_SETFL, fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK) != 0)
+        throw std::runtime_error("fcntl failed");
     switch (where) {
     case stdout_to::pipe:
     case stdout_to::broken:
+    case stdout_to::slow_nonblocking:
         check(posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1), "adddup2");
         break;
     case stdout_to::dev_full:
@@ -163,7 +172,7 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     check(rc, "posix_spawn");
 
     run_result r;
-    drain(out_pipe[0], err_pipe[0], r);
+    drain(out_pipe[0], err_pipe[0], r, where == stdout_to::slow_nonblocking);
     int wstatus;
     while (waitpid(pid, &wstatus, 0) < 0) {
         if (errno != EINTR)

@@ -11,6 +11,7 @@ enum class stdout_to {
     dev_full, // every write fails with ENOSPC
     closed,   // descriptor 1 is not open at all
     broken,   // a pipe whose reading end is already closed
+    slow_nonblocking, // captured through a non-blocking pipe that is read slowly
 };
 
 struct run_result {
