@@ -22,12 +22,10 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, checks, environment,
+                     instructions, nss_env, scale)
+
 BUILD = os.path.join(ROOT, "build", "bench")
-FIXTURE = os.path.join(ROOT, "tests", "fixtures", "account")
-SCALE = 90000
-TARGETS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
-           "memory_kib": 100}
 
 
 def run(cmd, **kw):
@@ -38,9 +36,7 @@ def build():
     run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
          "-DBUILD_TESTING=OFF"], stdout=subprocess.DEVNULL)
     run(["cmake", "--build", BUILD], stdout=subprocess.DEVNULL)
-    bare = os.path.join(BUILD, "bare_lookups")
-    run([os.environ.get("CC", "cc"), "-O2", "-o", bare,
-         os.path.join(ROOT, "bench", "bare_lookups.c")])
+    bare = build_bare(os.path.join(BUILD, "bare_lookups"))
     tool = os.path.join(BUILD, "src", "tolvane-config")
     libdir = subprocess.run([tool, "--ldflags"], check=True, capture_output=True,
                             text=True).stdout.split()[0][2:]
@@ -50,30 +46,6 @@ def build():
         pc.write(f"libdir={libdir}\n\nName: tolvane\nDescription: Tolvane authentication "
                  f"library\nVersion: 0.73.2\nLibs: -L${{libdir}} -Wl,-rpath -Wl,${{libdir}}\n")
     return tool, bare, pcdir
-
-
-def nss_env():
-    lib = None
-    for d in ("/usr/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib", "/usr/local/lib"):
-        if os.path.exists(os.path.join(d, "libnss_wrapper.so")):
-            lib = os.path.join(d, "libnss_wrapper.so")
-    if lib is None:
-        sys.exit("libnss_wrapper.so not found: install libnss-wrapper")
-    return {"LD_PRELOAD": lib, "NSS_WRAPPER_PASSWD": FIXTURE + "/passwd",
-            "NSS_WRAPPER_GROUP": FIXTURE + "/group"}
-
-
-def environment(extra):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
-    env.update(extra)
-    return env
-
-
-def instructions(argv, extra_env):
-    out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                          *argv], env=environment(extra_env), stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True, check=True).stderr
-    return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
 def median_us(argv, extra_env, runs):
@@ -95,13 +67,6 @@ def peak_kib(argv, extra_env):
                              check=True).stderr
         values.append(int(err.strip().splitlines()[-1]))
     return statistics.median(values)
-
-
-def write_calls(argv):
-    with tempfile.NamedTemporaryFile() as log:
-        run(["strace", "-f", "-e", "trace=write", "-o", log.name, *argv],
-            stdout=subprocess.DEVNULL, env=environment({}))
-        return sum(1 for line in open(log.name) if re.match(r"(\d+ +)?write\(", line))
 
 
 def machine_line():
@@ -136,7 +101,7 @@ def main():
     tool, bare, pcdir = build()
     nss = nss_env()
     pc = {"PKG_CONFIG_PATH": pcdir, "PKG_CONFIG_LIBDIR": pcdir}
-    true = "/bin/true"
+    true = TRUE
 
     # name, argv, environment, floor
     rows = [
@@ -157,11 +122,7 @@ def main():
         results[name] = {"ir": instructions(argv, env), "us": median_us(argv, env, args.runs),
                          "kib": peak_kib(argv, env), "floor": floor}
 
-    many = ["--version"] * SCALE
-    scale_tool = instructions([tool, *many], {})
-    scale_true = instructions([true, *many], {})
-    per_arg = (scale_tool - scale_true) / SCALE
-    writes = write_calls([tool, *many])
+    scaled = scale(tool)
     needed = subprocess.run(["readelf", "-d", tool], capture_output=True, text=True).stdout
     libs = re.findall(r"\(NEEDED\).*\[(.*)\]", needed)
 
@@ -182,9 +143,10 @@ def main():
                      f"{ratio('us')} | {r['kib']:.0f} | {delta} |")
     lines += [
         "",
-        f"{SCALE:,} `--version` arguments in one run: {scale_tool:,} instructions against "
-        f"{scale_true:,} for `/bin/true` with the same arguments, "
-        f"**{per_arg:.1f} instructions per answered argument**, in **{writes} write calls**.",
+        f"{SCALE:,} `--version` arguments in one run: {scaled['tool_ir']:,} instructions "
+        f"against {scaled['true_ir']:,} for `/bin/true` with the same arguments, "
+        f"**{scaled['per_arg']:.1f} instructions per answered argument**, in "
+        f"**{scaled['writes']} write calls**.",
         f"Shared libraries needed: {', '.join(libs)}.",
         "",
         "| target | limit | measured | |",
@@ -193,20 +155,15 @@ def main():
     def target(what, limit, value, fmt):
         lines.append(f"| {what} | {fmt(limit)} | {fmt(value)} | "
                      f"{'met' if value <= limit else '**missed**'} |")
-    ir = lambda n: results[n]["ir"]
-    target("`--version` instructions / `/bin/true`", TARGETS["settings"],
-           ir("tolvane-config --version") / ir("/bin/true"), lambda v: f"{v:.3f}")
-    target("`--ldflags` instructions / `/bin/true`", TARGETS["settings"],
-           ir("tolvane-config --ldflags") / ir("/bin/true"), lambda v: f"{v:.3f}")
-    target("`--configfiles` instructions / bare lookups", TARGETS["configfiles"],
-           ir("tolvane-config --configfiles") / ir("bare lookups + printf"),
-           lambda v: f"{v:.3f}")
-    target("instructions per answered argument", TARGETS["per_arg"], per_arg,
-           lambda v: f"{v:.1f}")
-    target(f"write calls for {SCALE:,} answers", TARGETS["writes"], writes, lambda v: f"{v}")
+    ir = {key: results[name]["ir"] for key, name in (
+        ("true", "/bin/true"), ("version", "tolvane-config --version"),
+        ("ldflags", "tolvane-config --ldflags"), ("bare", "bare lookups + printf"),
+        ("configfiles", "tolvane-config --configfiles"))}
+    for what, limit, value, fmt in checks(ir, scaled):
+        target(what, limit, value, fmt)
     worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
                 for n in results if n.startswith("tolvane-config"))
-    target("peak memory over the floor, KiB (worst row)", TARGETS["memory_kib"], worst,
+    target("peak memory over the floor, KiB (worst row)", LIMITS["memory_kib"], worst,
            lambda v: f"{v:.0f}")
     target("shared libraries besides libc", 0,
            len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")
