@@ -1,12 +1,22 @@
-# Fails unless BINARY's only shared library is the C library.
-execute_process(COMMAND "${READELF}" -d "${BINARY}" OUTPUT_VARIABLE dynamic
+# Fails unless BINARY's only shared library is the C library: LIBC when given (musl's is
+# "libc.so"), otherwise glibc's libc.so.N. With INTERPRETER, the program must also ask for
+# that dynamic loader, which shows which C library it was built for.
+execute_process(COMMAND "${READELF}" -d -l "${BINARY}" OUTPUT_VARIABLE dynamic
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${READELF} -d ${BINARY} failed")
+  message(FATAL_ERROR "${READELF} -d -l ${BINARY} failed")
 endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
 string(REGEX REPLACE "\\(NEEDED\\)[^[]*\\[([^]]*)\\]" "\\1" needed "${needed}")
-if(NOT needed MATCHES "^libc\\.so[.0-9]*$")
+if(LIBC)
+  string(REPLACE "." "\\." libc_pattern "${LIBC}")
+else()
+  set(libc_pattern "libc\\.so[.0-9]*")
+endif()
+if(NOT needed MATCHES "^${libc_pattern}$")
   message(FATAL_ERROR "${BINARY} needs '${needed}'; it should need the C library alone")
+endif()
+if(INTERPRETER AND NOT dynamic MATCHES "program interpreter: ${INTERPRETER}\\]")
+  message(FATAL_ERROR "${BINARY} does not ask for the loader ${INTERPRETER}:\n${dynamic}")
 endif()
 message(STATUS "needs ${needed}")

@@ -149,6 +149,10 @@ TEST(Report, MissingAccountEndsTheRun)
         {"unreadable_passwd", {"--configfiles"}, "", user + "Is a directory"},
     };
     for (const failure_case &c : cases) {
+        // A folder cannot be bound over a file, so the real files cannot be made unreadable
+        // this way; nss_wrapper covers those rows.
+        if (accounts_from_files() && c.accounts.rfind("unreadable", 0) == 0)
+            continue;
         std::string what = c.accounts + describe(c.args);
         run_result r = run_tool(c.args, c.accounts);
         EXPECT_EQ(r.out, c.out) << what;

@@ -5,10 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 #include <stdexcept>
 
@@ -26,6 +32,84 @@ void check(int rc, const char *what)
         throw std::runtime_error(std::string(what) + ": " + strerror(rc));
 }
 
+std::string tool_path() { return env_or("TOLVANE_TEST_TOOL", TOOL_PATH); }
+
+#ifdef __linux__
+void write_file(const char *path, const std::string &text)
+{
+    FILE *f = fopen(path, "w");
+    bool ok = f != nullptr && fputs(text.c_str(), f) >= 0;
+    if (f != nullptr && fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        throw std::runtime_error(std::string("cannot write ") + path + ": " + strerror(errno));
+}
+
+// The test process moves into a mount namespace of its own once, so that what it binds
+// over /etc is seen by the tools it starts and by nothing else on the machine. Root can do
+// that directly; anyone else needs a user namespace in which they are root.
+void enter_private_mount_namespace()
+{
+    static bool entered = false;
+    if (entered)
+        return;
+    if (unshare(CLONE_NEWNS) != 0) {
+        int as_root = errno;
+        uid_t uid = getuid();
+        gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            throw std::runtime_error(
+                std::string("cannot make a private mount namespace for the account files (") +
+                strerror(as_root) + ", and with a user namespace: " + strerror(errno) +
+                "); run the tests as root, or allow unprivileged user namespaces");
+        write_file("/proc/self/setgroups", "deny");
+        write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw std::runtime_error(std::string("cannot make / private: ") + strerror(errno));
+    entered = true;
+}
+
+void bind(const std::string &from, const char *to)
+{
+    if (mount(from.c_str(), to, nullptr, MS_BIND, nullptr) != 0)
+        throw std::runtime_error("cannot bind " + from + " over " + to + ": " +
+                                 strerror(errno));
+}
+
+// Binds the fixture's files over the real ones for as long as it lives.
+struct bound_accounts {
+    bool bound = false;
+    explicit bound_accounts(const std::string &accounts)
+    {
+        if (accounts.empty() || !accounts_from_files())
+            return;
+        enter_private_mount_namespace();
+        bind(fixture_dir(accounts) + "/passwd", "/etc/passwd");
+        bound = true;
+        bind(fixture_dir(accounts) + "/group", "/etc/group");
+    }
+    ~bound_accounts()
+    {
+        if (!bound)
+            return;
+        umount2("/etc/group", MNT_DETACH);
+        umount2("/etc/passwd", MNT_DETACH);
+    }
+    bound_accounts(const bound_accounts &) = delete;
+    bound_accounts &operator=(const bound_accounts &) = delete;
+};
+#else
+struct bound_accounts {
+    explicit bound_accounts(const std::string &accounts)
+    {
+        if (!accounts.empty() && accounts_from_files())
+            throw std::runtime_error("binding account files needs Linux mount namespaces");
+    }
+};
+#endif
+
 // A lean environment keeps the runs independent of the caller's locale and settings;
 // only the sanitizer options pass through. ASan must tolerate nss_wrapper being preloaded
 // ahead of its own runtime.
@@ -35,7 +119,7 @@ std::vector<std::string> environment(const std::string &accounts)
         "ASAN_OPTIONS=verify_asan_link_order=0:" + env_or("ASAN_OPTIONS", ""),
         "UBSAN_OPTIONS=" + env_or("UBSAN_OPTIONS", "print_stacktrace=1"),
     };
-    if (!accounts.empty()) {
+    if (!accounts.empty() && !accounts_from_files()) {
         if (std::string(NSS_WRAPPER_LIBRARY).empty())
             throw std::runtime_error("libnss_wrapper.so was not found when the build was "
                                      "configured; install libnss-wrapper and reconfigure");
@@ -101,6 +185,8 @@ void drain(int out_fd, int err_fd, run_result &r, bool slow)
 
 } // namespace
 
+bool accounts_from_files() { return env_or("TOLVANE_TEST_ACCOUNTS", "") == "files"; }
+
 std::string fixture_dir(const std::string &accounts)
 {
     return std::string(FIXTURE_DIR) + "/" + accounts;
@@ -109,7 +195,7 @@ std::string fixture_dir(const std::string &accounts)
 run_result run_tool(const std::vector<std::string> &args, const std::string &accounts,
                     stdout_to where)
 {
-    std::vector<std::string> argv_strings = {TOOL_PATH};
+    std::vector<std::string> argv_strings = {tool_path()};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> env_strings = environment(accounts);
     std::vector<char *> envp = pointers(env_strings);
@@ -162,6 +248,7 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     wrapped.insert(wrapped.end(), argv_strings.begin(), argv_strings.end());
     std::vector<char *> argv = pointers(wrapped);
 
+    bound_accounts bound(accounts);
     pid_t pid;
     int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -22,9 +22,16 @@ struct run_result {
 };
 
 // `accounts` names a folder under tests/fixtures whose passwd and group files stand in
-// for the system's database through nss_wrapper; empty means the real database.
+// for the system's database; empty means the real database. By default nss_wrapper serves
+// them; with TOLVANE_TEST_ACCOUNTS=files they are bound over /etc/passwd and /etc/group in
+// a private mount namespace, so that the C library's own files backend reads them (any C
+// library, not only glibc). TOLVANE_TEST_TOOL names another build of the tool to run.
 run_result run_tool(const std::vector<std::string> &args, const std::string &accounts = "",
                     stdout_to where = stdout_to::pipe);
+
+// Whether the fixtures are bound over the real account files rather than served by
+// nss_wrapper.
+bool accounts_from_files();
 
 // The fixture's path, for messages.
 std::string fixture_dir(const std::string &accounts);
