@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
 /* The floor for --configfiles: the two account lookups and one printf of the report,
  * with nothing else a real tool needs (no argument handling, no error checks). */
 #include <grp.h>

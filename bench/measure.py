@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 """What the benchmark and the test suite's cost check both measure, and the limits.
 
 Instruction counts come from callgrind: for the same binary, arguments and environment

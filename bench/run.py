@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Measures what one answer of tolvane-config costs against the floor of a process.
 
 Builds the tool (Release) and a bare C program doing only the two account lookups, writes

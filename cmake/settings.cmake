@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Checks the installation settings once and derives from them every value the build
 # reports, so that the tool's header, the manual page, tolvane.pc and the CMake package
 # are filled from the same text and cannot drift apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Fuzzes the version comparison against a reference written here from the rules alone:
 // versions split at ".", a component's value is its digits with leading zeros dropped,
 // compared as arbitrarily long numbers, and a missing component counts as zero.
@@ -52,6 +53,8 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 [[noreturn]] void disagree(const char *what, const std::string &a, const std::string &b)
 {
+    // The input is left in the artifacts folder whatever this line manages to say.
+    // NOLINTNEXTLINE(cert-err33-c)
     fprintf(stderr, "%s\n  a = \"%s\"\n  b = \"%s\"\n", what, a.c_str(), b.c_str());
     abort();
 }

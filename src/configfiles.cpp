@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configfiles.h"
 
 #include <errno.h>
@@ -62,6 +63,8 @@ bool print_configfiles()
     }
     uintmax_t uid = pw->pw_uid;
 
+    // One report line per source line, so that the order can be read off.
+    // clang-format off
     return out_text("userdb=") && out_text(userdb) &&
            out_text("\nauthdaemonrc=") && out_text(authdaemonrc) &&
            out_text("\nauthldaprc=") && out_text(authldaprc) &&
@@ -72,6 +75,7 @@ bool print_configfiles()
            out_text("\nmailuid=") && put_id(uid) &&
            out_text("\nmailgid=") && put_id(gid) &&
            out_text("\nsbindir=") && out_text(sbindir) && out_text("\n");
+    // clang-format on
 }
 
 } // namespace tolvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "driver.h"
 
 #include <stddef.h>
@@ -51,7 +52,7 @@ bool give(answer what, const char *arg)
         return out_text(version) && out_text("\n");
     case answer::requirement:
         return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
-                                                             : out_text("no\n");
+                                                            : out_text("no\n");
     case answer::ldflags:
         return out_text("-L") && out_text(libdir) && out_text(" -Wl,-rpath -Wl,") &&
                out_text(libdir) && out_text("\n");
@@ -69,6 +70,9 @@ int run(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         size_t length = strlen(argv[i]);
         for (const option &opt : options) {
+            // Every row is tried, in order; an algorithm would say less and pull in the
+            // C++ library the tool otherwise does without.
+            // cppcheck-suppress useStlAlgorithm
             if (matches(argv[i], length, opt) && !give(opt.what, argv[i]))
                 return 1;
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "output.h"
 
 #include <errno.h>
@@ -44,9 +45,8 @@ bool write_through(const char *text, size_t length, bool report)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable())
             continue;
-        int err = n < 0 ? errno : EIO;
         if (report)
-            report_write_error(err);
+            report_write_error(n < 0 ? errno : EIO);
         return false;
     }
     return true;
@@ -94,6 +94,9 @@ void out_flush_before_failure()
 
 void report_failure(const char *what, const char *reason)
 {
+    // A failure line that cannot be written has nowhere left to be reported; the status
+    // still says that the run failed.
+    // NOLINTNEXTLINE(cert-err33-c)
     fprintf(stderr, "%s: %s\n", what, reason);
 }
 

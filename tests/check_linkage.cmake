@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Fails unless BINARY's only shared library is the C library: LIBC when given (musl's is
 # "libc.so"), otherwise glibc's libc.so.N. With INTERPRETER, the program must also ask for
 # that dynamic loader, which shows which C library it was built for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -18,8 +19,8 @@ const std::string ldflags_line =
 
 std::string report(const std::string &uid, const std::string &gid)
 {
-    return std::string("userdb=") + tolvane::userdb + "\nauthdaemonrc=" +
-           tolvane::authdaemonrc + "\nauthldaprc=" + tolvane::authldaprc +
+    return std::string("userdb=") + tolvane::userdb +
+           "\nauthdaemonrc=" + tolvane::authdaemonrc + "\nauthldaprc=" + tolvane::authldaprc +
            "\nauthmysqlrc=" + tolvane::authmysqlrc + "\nauthpgsqlrc=" + tolvane::authpgsqlrc +
            "\nmailuser=" + tolvane::mailuser + "\nmailgroup=" + tolvane::mailgroup +
            "\nmailuid=" + uid + "\nmailgid=" + gid + "\nsbindir=" + tolvane::sbindir + "\n";
@@ -142,9 +143,13 @@ TEST(Report, MissingAccountEndsTheRun)
         {"noaccount", {"--configfiles"}, "", group + "No such group"},
         {"nogroup", {"--version", "--configfiles"}, version_line, group + "No such group"},
         {"nogroup", {"--configfiles", "--version"}, "", group + "No such group"},
-        {"nouser", {"--ldflags", "--version=1", "--configfiles", "--version", "--configfiles"},
-         ldflags_line + "no\n", user + "No such user"},
-        {"unreadable_group", {"--version", "--configfiles"}, version_line,
+        {"nouser",
+         {"--ldflags", "--version=1", "--configfiles", "--version", "--configfiles"},
+         ldflags_line + "no\n",
+         user + "No such user"},
+        {"unreadable_group",
+         {"--version", "--configfiles"},
+         version_line,
          group + "Is a directory"},
         {"unreadable_passwd", {"--configfiles"}, "", user + "Is a directory"},
     };

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Helpers for the test scripts that build the project and run what it installs. Include
 # it from a script run with cmake -P; SOURCE_DIR, GENERATOR, CXX, NSS_WRAPPER and FIXTURES
 # are the script's own variables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -138,7 +139,9 @@ TEST(HostileInput, OddArgumentsAreAnsweredOrIgnored)
         {"--version=0.1" + std::string(room - 1, '0'), "no\n"},
         {"--version=0.73.2" + std::string(room - 4, '.'), "yes\n"},
         {"--version=" + std::string(room, '9'), "no\n"},
-        {"--version=\xff\xfe" "0.74", "no\n"},
+        {"--version=\xff\xfe"
+         "0.74",
+         "no\n"},
         {"--version=0.73\xc3\x28.2", "yes\n"},
         {"--version=\x80", "yes\n"},
         {"--version\xff", ""},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "run_tool.h"
 
 #include <errno.h>
@@ -204,8 +205,7 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     int err_pipe[2];
     bool piped = where == stdout_to::pipe || where == stdout_to::broken ||
                  where == stdout_to::slow_nonblocking;
-    if ((piped && pipe2(out_pipe, O_CLOEXEC) != 0) ||
-        pipe2(err_pipe, O_CLOEXEC) != 0)
+    if ((piped && pipe2(out_pipe, O_CLOEXEC) != 0) || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     posix_spawn_file_actions_t actions;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #pragma once
 
 #include <string>
@@ -7,10 +8,10 @@
 // what it wrote and how it ended.
 
 enum class stdout_to {
-    pipe,     // captured
-    dev_full, // every write fails with ENOSPC
-    closed,   // descriptor 1 is not open at all
-    broken,   // a pipe whose reading end is already closed
+    pipe,             // captured
+    dev_full,         // every write fails with ENOSPC
+    closed,           // descriptor 1 is not open at all
+    broken,           // a pipe whose reading end is already closed
     slow_nonblocking, // captured through a non-blocking pipe that is read slowly
 };
 

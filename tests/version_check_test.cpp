@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +79,8 @@ struct order_case {
     int order; // the sign of a compared with b
 };
 
+// One case per line, as a table is read.
+// clang-format off
 constexpr order_case order_cases[] = {
     {"1.2", "1.10", -1},
     {"1.2", "1.2.0", 0},
@@ -90,6 +93,7 @@ constexpr order_case order_cases[] = {
     {"1.99999999999999999999999", "1.99999999999999999999998", 1},
     {"2", "1.99999", 1},
 };
+// clang-format on
 
 int sign(int v) { return (v > 0) - (v < 0); }
 

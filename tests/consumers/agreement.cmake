@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The tool, find_package and pkg-config answer each requirement side by side, and must
 # agree: where pkgconf's own version order differs, the row says so and is checked too.
 # The table is written to agreement.md.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # PKG_CHECK_MODULES and PKG_CHECK_VAR in a real configure script: the values are what
 # the installed tool answers, and a program linked with TOLVANE_LIBS runs without
 # LD_LIBRARY_PATH.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # find_package(Tolvane 0.70) in a real CMake project: its variables give what the installed
 # tool answers, Tolvane::Tolvane links a program that then runs without LD_LIBRARY_PATH,
 # and Tolvane::tolvane-config runs as a build step.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # What the consumer tests share. Run each script with cmake -P and these variables:
 #   INSTALL      which install to use: "defaults" or "custom" (see install.cmake)
 #   WORK_ROOT    the folder that holds every install and consumer build

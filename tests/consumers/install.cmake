@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds and installs the project into a prefix of the test's own, puts a stand-in library
 # into the library directory it reports, and writes down what the installed tool answers:
 # the values every consumer must find through tolvane.pc or the CMake package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # dependency('tolvane', version: '>=0.70') in a real Meson project: get_variable gives what
 # the installed tool answers, the program links and runs without LD_LIBRARY_PATH, and a
 # requirement above the installed version stops the setup.

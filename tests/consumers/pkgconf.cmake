@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # pkg-config as a shell script uses it: every variable of tolvane.pc, its version and
 # --libs give what the installed tool answers.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Fails when the tool costs more than the floor of a process allows.
 
 Usage: check_cost.py TOOL WORK_DIR. Counts instructions with callgrind against /bin/true

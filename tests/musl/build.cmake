@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the tool against musl in DIR: g++ with musl's specs file SPECS, and the settings
 # passed on the command line (-DTOLVANE_...=), so that it reports what the glibc build does.
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the tool again with other installation settings and checks what it answers.
 # Run with cmake -P and these variables:
 #   CASE         which check to run (see the end of this file)

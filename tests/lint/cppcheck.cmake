@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Fails on any cppcheck finding in the tool and the fuzz target. A finding kept on purpose
+# is suppressed at its place with a cppcheck-suppress comment that says why.
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+require_tool(CPPCHECK cppcheck)
+lint("cppcheck" "${CPPCHECK}" --enable=warning,style,performance,portability --std=c++20
+     --language=c++ --inline-suppr --error-exitcode=1 --quiet -I src
+     -I "${BUILD_DIR}/src/generated" ${analysed})
