@@ -12,7 +12,7 @@ set(rows
   "0.73.2|yes|yes|yes" "0.73|yes|yes|yes" "0|yes|yes|yes" "0.72.99|yes|yes|yes"
   "0.8|yes|yes|yes" "0.073.2|yes|yes|yes" "0.73.3|no|no|no" "0.73.10|no|no|no"
   "0.74|no|no|no" "1|no|no|no" "0.4294967369|no|no|no" "0.73.2.0|yes|yes|no"
-  "0.73.2.1|no|no|no"
+  "0.73.2.1|no|no|no" "0.73.2.0.0|yes|yes|no" "0.73.2.0.1|no|no|no"
   # Ranges are find_package's alone; the tool answers each end on its own.
   "0.70...0.80|-|yes|-" "0.70...<0.73.2|-|no|-" "0.73.2...0.73.2|-|yes|-"
   "0.74...1|-|no|-" "0.73...<0.74|-|yes|-")
