@@ -48,7 +48,7 @@ bool print_configfiles()
     // The group comes first, and both lookups finish before the first line, so a missing
     // account never leaves half a report behind.
     errno = 0;
-    const struct group *gr = getgrnam(mailgroup);
+    const struct group *gr = getgrnam(setting(mailgroup));
     if (gr == nullptr) {
         report_lookup_failure(group_lookup_failure, errno, "No such group");
         return false;
@@ -56,7 +56,7 @@ bool print_configfiles()
     uintmax_t gid = gr->gr_gid;
 
     errno = 0;
-    const struct passwd *pw = getpwnam(mailuser);
+    const struct passwd *pw = getpwnam(setting(mailuser));
     if (pw == nullptr) {
         report_lookup_failure(user_lookup_failure, errno, "No such user");
         return false;
@@ -65,16 +65,16 @@ bool print_configfiles()
 
     // One report line per source line, so that the order can be read off.
     // clang-format off
-    return out_text("userdb=") && out_text(userdb) &&
-           out_text("\nauthdaemonrc=") && out_text(authdaemonrc) &&
-           out_text("\nauthldaprc=") && out_text(authldaprc) &&
-           out_text("\nauthmysqlrc=") && out_text(authmysqlrc) &&
-           out_text("\nauthpgsqlrc=") && out_text(authpgsqlrc) &&
-           out_text("\nmailuser=") && out_text(mailuser) &&
-           out_text("\nmailgroup=") && out_text(mailgroup) &&
+    return out_text("userdb=") && out_string(setting(userdb)) &&
+           out_text("\nauthdaemonrc=") && out_string(setting(authdaemonrc)) &&
+           out_text("\nauthldaprc=") && out_string(setting(authldaprc)) &&
+           out_text("\nauthmysqlrc=") && out_string(setting(authmysqlrc)) &&
+           out_text("\nauthpgsqlrc=") && out_string(setting(authpgsqlrc)) &&
+           out_text("\nmailuser=") && out_string(setting(mailuser)) &&
+           out_text("\nmailgroup=") && out_string(setting(mailgroup)) &&
            out_text("\nmailuid=") && put_id(uid) &&
            out_text("\nmailgid=") && put_id(gid) &&
-           out_text("\nsbindir=") && out_text(sbindir) && out_text("\n");
+           out_text("\nsbindir=") && out_string(setting(sbindir)) && out_text("\n");
     // clang-format on
 }
 

@@ -49,13 +49,13 @@ bool give(answer what, const char *arg)
 {
     switch (what) {
     case answer::version:
-        return out_text(version) && out_text("\n");
+        return out_string(setting(version)) && out_text("\n");
     case answer::requirement:
         return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
                                                             : out_text("no\n");
     case answer::ldflags:
-        return out_text("-L") && out_text(libdir) && out_text(" -Wl,-rpath -Wl,") &&
-               out_text(libdir) && out_text("\n");
+        return out_text("-L") && out_string(setting(libdir)) && out_text(" -Wl,-rpath -Wl,") &&
+               out_string(setting(libdir)) && out_text("\n");
     case answer::configfiles:
         return print_configfiles();
     }

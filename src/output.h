@@ -27,7 +27,11 @@ inline bool out_write(const char *text, size_t length)
     return true;
 }
 
+// A literal of the code's own, whose length the compiler knows.
 template <size_t N> bool out_text(const char (&text)[N]) { return out_write(text, N - 1); }
+
+// A NUL-terminated text whose length is only known at run time: an installation setting.
+inline bool out_string(const char *text) { return out_write(text, strlen(text)); }
 
 // Writes what is gathered and checks that standard output took all of it. Nothing else
 // writes to standard output, so this is the one flush the run needs.
