@@ -35,6 +35,22 @@ void check(int rc, const char *what)
 
 std::string tool_path() { return env_or("TOLVANE_TEST_TOOL", TOOL_PATH); }
 
+// posix_spawn takes a path, and the lean environment has no PATH to search.
+std::string find_in_path(const std::string &name)
+{
+    std::string path = env_or("PATH", "/usr/bin:/bin");
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string candidate = path.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    throw std::runtime_error(name + " is not on PATH");
+}
+
 #ifdef __linux__
 void write_file(const char *path, const std::string &text)
 {
@@ -133,11 +149,22 @@ std::vector<std::string> environment(const std::string &accounts)
 
 // TOLVANE_TEST_VALGRIND names valgrind to run every tool process under memcheck; an error
 // it finds turns into exit status 99, which no test expects.
+// TOLVANE_TEST_EMULATOR runs a tool built for another machine: the emulator's words,
+// separated by ";" as in a CMake list (qemu-aarch64;-L;/usr/aarch64-linux-gnu).
 std::vector<std::string> wrapper()
 {
+    std::vector<std::string> words;
+    std::string emulator = env_or("TOLVANE_TEST_EMULATOR", "");
+    for (size_t start = 0; !emulator.empty() && start <= emulator.size();) {
+        size_t end = emulator.find(';', start);
+        if (end == std::string::npos)
+            end = emulator.size();
+        words.push_back(emulator.substr(start, end - start));
+        start = end + 1;
+    }
     const char *valgrind = getenv("TOLVANE_TEST_VALGRIND");
     if (valgrind == nullptr || *valgrind == '\0')
-        return {};
+        return words;
     return {valgrind, "-q", "--error-exitcode=99", "--leak-check=full",
             "--errors-for-leak-kinds=definite"};
 }
@@ -245,6 +272,8 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF), "setflags");
 
     std::vector<std::string> wrapped = wrapper();
+    if (!wrapped.empty() && wrapped[0].find('/') == std::string::npos)
+        wrapped[0] = find_in_path(wrapped[0]);
     wrapped.insert(wrapped.end(), argv_strings.begin(), argv_strings.end());
     std::vector<char *> argv = pointers(wrapped);
 
