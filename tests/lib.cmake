@@ -58,6 +58,16 @@ function(expect what actual expected)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# Fails unless FILE holds exactly EXPECTED.
+function(expect_file_text what file expected)
+  if(EXISTS "${file}")
+    file(READ "${file}" actual)
+  else()
+    set(actual "(${file} was not written)")
+  endif()
+  expect("${what}" "${actual}" "${expected}")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
 
 # Runs a command that must succeed; stops the script with its output when it does not.
 function(run_checked what)

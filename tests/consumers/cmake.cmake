@@ -10,6 +10,9 @@ run_checked("configuring the CMake consumer" "${CMAKE_COMMAND}"
   "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}"
   "-DVALUES=${work}/values.txt" "-DPROBE_DIR=${PROBE_DIR}")
 expect_values("find_package(Tolvane)" "${work}/values.txt")
+file(READ "${expected_ldflags}" ldflags)
+string(REGEX REPLACE "^-L([^ ]*) .*" "\\1" libdir "${ldflags}")
+expect_file_text("Tolvane::Tolvane's link directory" "${work}/values.txt.link_dir" "${libdir}\n")
 run_checked("building the CMake consumer" "${CMAKE_COMMAND}" --build "${work}/build")
 run_probe("${work}/build/app")
 file(READ "${work}/build/tool_answers.txt" answers)

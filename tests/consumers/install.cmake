@@ -19,14 +19,76 @@ elseif(INSTALL STREQUAL "custom")
     -DTOLVANE_MAILUSER=tvmail -DTOLVANE_MAILGROUP=tvgroup
     [[-DTOLVANE_SBINDIR=/opt/what??/sbin$1/x\\y]])
   set(accounts variant)
+elseif(INSTALL STREQUAL "relocated")
+  # Built under a long placeholder prefix, staged, then moved to the test's prefix as a
+  # package manager moves it: the placeholder is rewritten inside every installed file.
+  set(placeholder "${install_dir}/placeholder")
+  string(LENGTH "${placeholder}" length)
+  while(length LESS 240)
+    string(APPEND placeholder "_placehold")
+    string(LENGTH "${placeholder}" length)
+  endwhile()
+  set(settings "-DCMAKE_INSTALL_PREFIX=${placeholder}")
+  set(confdir "${prefix}/etc/tolvane")
+  set(accounts account)
 else()
   message(FATAL_ERROR "unknown INSTALL '${INSTALL}'")
 endif()
 
 file(REMOVE_RECURSE "${install_dir}")
 configure_and_build("${install_dir}/build" -DCMAKE_BUILD_TYPE=Release ${settings})
-run_checked("cmake --install" "${CMAKE_COMMAND}" --install "${install_dir}/build")
+if(INSTALL STREQUAL "relocated")
+  run_checked("staging the install" "${CMAKE_COMMAND}" -E env "DESTDIR=${install_dir}/stage"
+              "${CMAKE_COMMAND}" --install "${install_dir}/build")
+  file(COPY "${install_dir}/stage${placeholder}/" DESTINATION "${prefix}")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  run_checked("moving the install" "${Python3_EXECUTABLE}"
+              "${CMAKE_CURRENT_LIST_DIR}/relocate.py" "${placeholder}" "${prefix}" "${prefix}")
+else()
+  run_checked("cmake --install" "${CMAKE_COMMAND}" --install "${install_dir}/build")
+endif()
 set(tool "${prefix}/bin/tolvane-config")
+
+if(INSTALL STREQUAL "relocated")
+  # Every answer names the new prefix, byte for byte: no NUL, no piece of the placeholder
+  # and no other string run on after a value that was shortened.
+  set(answers "${install_dir}/answers.txt")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LD_PRELOAD=${NSS_WRAPPER}"
+                          "NSS_WRAPPER_PASSWD=${FIXTURES}/${accounts}/passwd"
+                          "NSS_WRAPPER_GROUP=${FIXTURES}/${accounts}/group"
+                          "${tool}" --version --ldflags --configfiles
+                  OUTPUT_FILE "${answers}" RESULT_VARIABLE rc)
+  file(READ "${answers}" hex HEX)
+  string(REGEX MATCH "^(..)*00" nul "${hex}")
+  if(nul OR NOT rc EQUAL 0)
+    message(FATAL_ERROR "the moved tool's answers hold a NUL byte (status ${rc}): ${hex}")
+  endif()
+  set(lib "${prefix}/lib/palvern-tolvane")
+  set(conf "${prefix}/etc/tolvane")
+  expect_file_text("the moved tool's answers" "${answers}" "0.73.2
+-L${lib} -Wl,-rpath -Wl,${lib}
+userdb=${conf}/userdb
+authdaemonrc=${conf}/authdaemonrc
+authldaprc=
+authmysqlrc=${conf}/authmysqlrc
+authpgsqlrc=${conf}/authpgsqlrc
+mailuser=palvern
+mailgroup=palvern
+mailuid=1042
+mailgid=2042
+sbindir=${prefix}/sbin
+")
+  file(GLOB_RECURSE moved "${prefix}/*")
+  foreach(file IN LISTS moved)
+    file(STRINGS "${file}" left REGEX "placehold")
+    if(left)
+      fail("${file} still names the placeholder: ${left}")
+    endif()
+  endforeach()
+  if(tool_failed)
+    message(FATAL_ERROR "the moved install does not report where it is")
+  endif()
+endif()
 
 run_tool("${tool}" system --version)
 string(STRIP "${out}" version)

@@ -19,10 +19,10 @@ run_checked("configuring the CMake consumer in the sysroot" "${CMAKE_COMMAND}"
 # directory; config_tool in tolvane.pc is where the target has it.
 file(READ "${target_values}" expected)
 string(REPLACE "config_tool=/" "config_tool=${sysroot}/" expected "${expected}")
-expect_file("find_package(Tolvane) in the sysroot" "${work}/values.txt" "${expected}")
+expect_file_text("find_package(Tolvane) in the sysroot" "${work}/values.txt" "${expected}")
 string(REGEX MATCH "libdir=[^\n]*" libdir "${expected}")
 string(REPLACE "libdir=" "${sysroot}" link_dir "${libdir}")
-expect_file("Tolvane::Tolvane's link directory" "${work}/values.txt.link_dir" "${link_dir}\n")
+expect_file_text("Tolvane::Tolvane's link directory" "${work}/values.txt.link_dir" "${link_dir}\n")
 run_checked("building the CMake consumer for the target" "${CMAKE_COMMAND}" --build "${work}/build")
 run_checked("installing the CMake consumer" "${CMAKE_COMMAND}" --install "${work}/build"
             --prefix "${work}/stage")

@@ -44,16 +44,6 @@ function(values_with_link_dir out)
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 
-function(expect_file what file expected)
-  if(EXISTS "${file}")
-    file(READ "${file}" actual)
-  else()
-    set(actual "(${file} was not written)")
-  endif()
-  expect("${what}" "${actual}" "${expected}")
-  set(tool_failed "${tool_failed}" PARENT_SCOPE)
-endfunction()
-
 # A program built for the target must carry the target's library directory as its
 # run-time path, and run on a copy of the sysroot as the target's root with the build's
 # sysroot hidden, so that it can find its library only where the target has it.

@@ -28,7 +28,7 @@ run_checked("meson setup with the cross file" ${env} "${MESON}" setup "${work}/b
   "${CMAKE_CURRENT_LIST_DIR}/../consumers/meson" --cross-file "${work}/cross.ini"
   "-Dprobe_dir=${PROBE_DIR}")
 values_with_link_dir(expected)
-expect_file("dependency('tolvane') in the sysroot" "${work}/build/values.txt" "${expected}")
+expect_file_text("dependency('tolvane') in the sysroot" "${work}/build/values.txt" "${expected}")
 run_checked("meson compile" "${MESON}" compile -C "${work}/build")
 run_checked("meson install" "${MESON}" install -C "${work}/build" --destdir "${work}/stage")
 file(GLOB_RECURSE installed "${work}/stage/*/app")
