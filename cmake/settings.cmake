@@ -70,44 +70,130 @@ a library directory may hold only ASCII letters, digits and / . _ + @ = ~ -")
   endif()
 endfunction()
 
-# tolvane.pc cannot carry every byte sequence: pkg-config strips white space from both
-# ends of a value, expands ${...}, reads "\#" as "#", and joins a line that ends in a
-# backslash to the next one. A value it would change is refused for all three files.
-function(_tolvane_check_pc_value name)
-  set(value "${${name}}")
-  if(value MATCHES "^[${_tolvane_blanks}]|[${_tolvane_blanks}]$")
-    _tolvane_refuse(${name} "begins or ends with white space"
-                    "which pkg-config strips from tolvane.pc")
+# Every reported value must read back exactly for every reader of the answers: the tool,
+# eval "$(tolvane-config --configfiles)" in a POSIX shell, a Makefile that includes the
+# report, pkg-config, the CMake package at any policy level, Meson and the manual. So a
+# value may hold ASCII letters and digits, these bytes, and UTF-8 beyond ASCII; "~" only
+# where an assignment does not expand it.
+set(_tolvane_value_punct "/._+=,:%@~^!*?{}-")
+
+# Why a byte outside that set is refused: the reader it would break.
+function(_tolvane_value_reason out byte)
+  if(byte MATCHES "^[\"']$")
+    set(why "eval of the report takes it for quoting")
+  elseif(byte STREQUAL "\\")
+    set(why "eval of the report takes it for an escape and drops it")
+  elseif(byte MATCHES "^[$`]$")
+    set(why "eval of the report expands it")
+  elseif(byte MATCHES "^[;&|()]$")
+    set(why "eval of the report runs what follows it as a command")
+  elseif(byte MATCHES "^[<>]$")
+    set(why "eval of the report takes it for a redirection")
+  elseif(byte STREQUAL "#")
+    set(why "a Makefile that includes the report reads the rest as a comment")
+  else()
+    set(why "it is syntax to one of the readers")
   endif()
-  string(FIND "${value}" "\${" at)
-  if(NOT at EQUAL -1)
-    _tolvane_refuse(${name} "holds '\${'" "which pkg-config expands as a variable")
+  set(${out} "${why}" PARENT_SCOPE)
+endfunction()
+
+# UTF-8 sequences that decode to a character: no overlong form, no surrogate, nothing
+# above U+10FFFF. Meson cannot read a tolvane.pc with anything else in it, clang refuses
+# it in source, and the manual shows it as Latin-1.
+function(_tolvane_byte_range out from to)
+  string(ASCII ${from} first)
+  string(ASCII ${to} last)
+  set(${out} "[${first}-${last}]" PARENT_SCOPE)
+endfunction()
+_tolvane_byte_range(_u8_tail 128 191)
+_tolvane_byte_range(_u8_lead2 194 223)
+_tolvane_byte_range(_u8_e0_tail 160 191)
+_tolvane_byte_range(_u8_lead3 225 236)
+_tolvane_byte_range(_u8_lead3b 238 239)
+_tolvane_byte_range(_u8_ed_tail 128 159)
+_tolvane_byte_range(_u8_f0_tail 144 191)
+_tolvane_byte_range(_u8_lead4 241 243)
+_tolvane_byte_range(_u8_f4_tail 128 143)
+string(ASCII 224 _u8_e0)
+string(ASCII 237 _u8_ed)
+string(ASCII 240 _u8_f0)
+string(ASCII 244 _u8_f4)
+set(_tolvane_utf8_char "${_u8_lead2}${_u8_tail}|${_u8_e0}${_u8_e0_tail}${_u8_tail}|\
+${_u8_lead3}${_u8_tail}${_u8_tail}|${_u8_lead3b}${_u8_tail}${_u8_tail}|\
+${_u8_ed}${_u8_ed_tail}${_u8_tail}|${_u8_f0}${_u8_f0_tail}${_u8_tail}${_u8_tail}|\
+${_u8_lead4}${_u8_tail}${_u8_tail}${_u8_tail}|${_u8_f4}${_u8_f4_tail}${_u8_tail}${_u8_tail}")
+
+# The longest path Linux opens is 4,095 bytes; no reported value is longer.
+set(_tolvane_value_max 4095)
+
+function(_tolvane_check_value name value)
+  string(LENGTH "${value}" length)
+  if(length GREATER _tolvane_value_max)
+    message(FATAL_ERROR "${name} gives a value of ${length} bytes, longer than the "
+      "${_tolvane_value_max} bytes of the longest path Linux opens: '${value}'")
   endif()
-  string(FIND "${value}" "\\#" at)
-  if(NOT at EQUAL -1)
-    _tolvane_refuse(${name} "holds '\\#'"
-                    "which tolvane.pc cannot write: pkg-config reads it as '#'")
+  string(REGEX REPLACE "${_tolvane_utf8_char}" "" ascii "${value}")
+  if(ascii MATCHES "[${_tolvane_high_bytes}]")
+    _tolvane_refuse(${name} "holds a byte sequence that is not UTF-8"
+      "which Meson cannot read from tolvane.pc and clang refuses in the tool's source")
   endif()
-  if(value MATCHES "\\\\$")
-    _tolvane_refuse(${name} "ends in a backslash"
-                    "which joins the line in tolvane.pc to the next one")
+  if(ascii MATCHES "[${_tolvane_blanks}]")
+    _tolvane_refuse(${name} "holds white space"
+      "which splits the report's key=value line for eval and make")
   endif()
+  string(ASCII 1 _first_control)
+  string(ASCII 31 _last_control)
+  string(ASCII 127 _delete)
+  if(ascii MATCHES "[${_first_control}-${_last_control}${_delete}]")
+    _tolvane_refuse(${name} "holds a control byte"
+      "which the manual drops and which a shell, make and a line-based reader change")
+  endif()
+  if(ascii MATCHES "([^][A-Za-z0-9${_tolvane_value_punct}])")
+    set(byte "${CMAKE_MATCH_1}")
+    _tolvane_value_reason(why "${byte}")
+    _tolvane_refuse(${name} "holds '${byte}' (${why})" "and a reported value may hold only \
+letters, digits, UTF-8 beyond ASCII and / . _ - + = , : % @ ~ ^ ! * ? [ ] { }")
+  endif()
+  if(value MATCHES "^~|:~")
+    _tolvane_refuse(${name} "holds '~' at its start or after ':'"
+      "where eval of the report expands it to a home directory")
+  endif()
+endfunction()
+
+# A path in other than normal form would come back from pkg-config and CMake in another
+# spelling than the tool's, so "//", "/./" and a trailing "/" are written away, with one
+# line that says so. A ".." component is refused: removing it by its spelling alone can
+# name another directory where a symbolic link stands before it.
+function(_tolvane_normal_path out name value)
+  if(value MATCHES "(^|/)\\.\\.(/|$)")
+    _tolvane_refuse(${name} "holds a '..' component" "which readers resolve in different \
+ways; give the directory it names")
+  endif()
+  set(normal "${value}")
+  string(REGEX REPLACE "/+" "/" normal "${normal}")
+  string(REGEX REPLACE "/(\\./)+" "/" normal "${normal}")
+  string(REGEX REPLACE "/\\.$" "/" normal "${normal}")
+  string(REGEX REPLACE "(.)/$" "\\1" normal "${normal}")
+  if(NOT normal STREQUAL value)
+    message(STATUS "${name} '${value}' is reported as '${normal}'")
+  endif()
+  set(${out} "${normal}" PARENT_SCOPE)
 endfunction()
 
 # Checks the settings and sets tolvane_<key> for each of tolvane_keys in the caller.
 macro(tolvane_derive_settings)
   set(TOLVANE_VERSION "${PROJECT_VERSION}")
   set(TOLVANE_CONFIG_TOOL "${CMAKE_INSTALL_FULL_BINDIR}/tolvane-config")
-  foreach(_name IN LISTS _tolvane_settings ITEMS TOLVANE_VERSION TOLVANE_CONFIG_TOOL)
-    # Every answer is line-based, so a value with a line break in it would make a caller
-    # read a line that is not there.
+  foreach(_name IN LISTS _tolvane_settings ITEMS CMAKE_INSTALL_PREFIX)
     if("${${_name}}" MATCHES "[\r\n]")
-      message(FATAL_ERROR "${_name} holds a line break; every answer of the tool is one "
-                          "line per value, so it cannot report this value: ${${_name}}")
+      _tolvane_refuse(${_name} "holds a line break" "and every answer of the tool is one \
+line per value, so a caller would read a line that is not there")
     endif()
-    _tolvane_check_pc_value(${_name})
   endforeach()
   _tolvane_check_libdir()
+  foreach(_name IN LISTS _tolvane_settings)
+    _tolvane_check_value(${_name} "${${_name}}")
+  endforeach()
   # A relative path would mean something else in every caller's working directory.
   foreach(_name IN ITEMS TOLVANE_LIBDIR TOLVANE_CONFDIR TOLVANE_SBINDIR TOLVANE_AUTHLDAPRC)
     if(NOT "${${_name}}" STREQUAL "" AND NOT "${${_name}}" MATCHES "^/")
@@ -117,16 +203,28 @@ macro(tolvane_derive_settings)
   endforeach()
 
   set(tolvane_version "${TOLVANE_VERSION}")
-  set(tolvane_libdir "${TOLVANE_LIBDIR}")
-  set(tolvane_confdir "${TOLVANE_CONFDIR}")
-  foreach(_file IN ITEMS userdb authdaemonrc authmysqlrc authpgsqlrc)
-    set(tolvane_${_file} "${TOLVANE_CONFDIR}/${_file}")
-  endforeach()
-  set(tolvane_authldaprc "${TOLVANE_AUTHLDAPRC}")
   set(tolvane_mailuser "${TOLVANE_MAILUSER}")
   set(tolvane_mailgroup "${TOLVANE_MAILGROUP}")
-  set(tolvane_sbindir "${TOLVANE_SBINDIR}")
-  set(tolvane_config_tool "${TOLVANE_CONFIG_TOOL}")
+  foreach(_key IN ITEMS libdir confdir authldaprc sbindir config_tool)
+    string(TOUPPER "TOLVANE_${_key}" _name)
+    _tolvane_normal_path(tolvane_${_key} ${_name} "${${_name}}")
+  endforeach()
+  foreach(_file IN ITEMS userdb authdaemonrc authmysqlrc authpgsqlrc)
+    set(tolvane_${_file} "${tolvane_confdir}/${_file}")
+  endforeach()
+  # Each value as it is reported, under the setting that gives it: a file name added to a
+  # directory can make it too long, and the install prefix gives the tool's own path.
+  foreach(_key IN ITEMS libdir confdir userdb authdaemonrc authldaprc authmysqlrc
+                        authpgsqlrc mailuser mailgroup sbindir config_tool)
+    if(_key MATCHES "^(userdb|authdaemonrc|authmysqlrc|authpgsqlrc)$")
+      set(_name TOLVANE_CONFDIR)
+    elseif(_key STREQUAL "config_tool")
+      set(_name CMAKE_INSTALL_PREFIX)
+    else()
+      string(TOUPPER "TOLVANE_${_key}" _name)
+    endif()
+    _tolvane_check_value(${_name} "${tolvane_${_key}}")
+  endforeach()
 endmacro()
 
 # Escapes a value for use inside a C string literal. "?" is escaped too, so that "??/"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Helpers for the test scripts that build the project and run what it installs. Include
 # it from a script run with cmake -P; SOURCE_DIR, GENERATOR, CXX, NSS_WRAPPER and FIXTURES
-# are the script's own variables.
+# are the script's own variables, and WORK_DIR, where a script has it, a folder of its own.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -93,3 +93,107 @@ function(run_probe program)
   expect("${program}, found through the run-time path" "${o}${e}|${rc}" "tvprobe 42\n|0")
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
+
+# Checks every answer of TOOL against the settings it was built with: LIBDIR, CONFDIR,
+# LDAPRC, USER, GROUP, SBINDIR; ACCOUNTS names the fixture that holds that account with
+# ids UID and GID, NOUSER one that holds the group alone.
+function(check_answers tool)
+  cmake_parse_arguments(PARSE_ARGV 1 a ""
+    "LIBDIR;CONFDIR;LDAPRC;USER;GROUP;SBINDIR;ACCOUNTS;NOUSER;UID;GID" "")
+  set(dir "${tool}")
+  run_tool("${tool}" noaccount --version --version=0.73.2 --version=0.73.3 --ldflags)
+  expect("${dir}: --version, requirements, --ldflags" "${out}"
+         "0.73.2\nyes\nno\n-L${a_LIBDIR} -Wl,-rpath -Wl,${a_LIBDIR}\n")
+  run_tool("${tool}" "${a_ACCOUNTS}" --configfiles)
+  expect("${dir}: --configfiles" "${out}" "\
+userdb=${a_CONFDIR}/userdb
+authdaemonrc=${a_CONFDIR}/authdaemonrc
+authldaprc=${a_LDAPRC}
+authmysqlrc=${a_CONFDIR}/authmysqlrc
+authpgsqlrc=${a_CONFDIR}/authpgsqlrc
+mailuser=${a_USER}
+mailgroup=${a_GROUP}
+mailuid=${a_UID}
+mailgid=${a_GID}
+sbindir=${a_SBINDIR}
+")
+  # A database that has neither account, whatever this machine's own database holds.
+  run_tool("${tool}" noaccount --configfiles)
+  expect("${dir}: missing group" "${err}|${status}"
+         "Cannot obtain information for groupid ${a_GROUP}: No such group\n|1")
+  run_tool("${tool}" "${a_NOUSER}" --configfiles)
+  string(FIND "${err}" "Cannot obtain information for user ${a_USER}: " at)
+  expect("${dir}: missing user" "${at}|${status}" "0|1")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# Fails unless the manual PAGE shows each value of ARGN, written as the build writes
+# values into roff, and man reads it without a warning.
+function(check_manual page)
+  file(READ "${page}" text)
+  foreach(value IN LISTS ARGN)
+    string(REPLACE "\\" "\\e" value "${value}")
+    string(REPLACE "-" "\\-" value "${value}")
+    string(REPLACE " " "\\ " value "${value}")
+    string(FIND "${text}" "\\%${value}" at)
+    if(at EQUAL -1)
+      fail("${page} does not show '${value}'")
+    endif()
+  endforeach()
+  find_program(MAN man)
+  if(MAN)
+    execute_process(COMMAND "${MAN}" --warnings -l "${page}"
+                    OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+    # Each value is kept whole, so one longer than a line cannot be broken: that is the
+    # page doing what it should.
+    string(REGEX REPLACE "troff: [^\n]*: warning [^\n]*: can't break line\n" ""
+           warnings "${warnings}")
+    if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+      fail("man --warnings -l ${page}: ${warnings}")
+    endif()
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# Configures with -DSETTING in DIR/build, which must stop with a message holding REASON.
+function(expect_refused dir setting reason)
+  file(REMOVE_RECURSE "${dir}/build")
+  configure("${dir}/build" "-D${setting}")
+  string(REPLACE "\n" " " flat "${configure_log}")
+  string(REGEX REPLACE " +" " " flat "${flat}")
+  string(FIND "${flat}" "${reason}" at)
+  if(configure_rc EQUAL 0 OR at EQUAL -1)
+    fail("-D${setting} was not refused with '${reason}':\n${configure_log}")
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+
+# The fragment of the README (README, the script's variable) that follows the line
+# <!-- consumer: NAME -->.
+function(readme_fragment out name)
+  file(READ "${README}" text)
+  string(FIND "${text}" "<!-- consumer: ${name} -->" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README has no fragment marked <!-- consumer: ${name} -->")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  if(NOT text MATCHES "```[a-z]*\n([^`]*)```")
+    message(FATAL_ERROR "README: no code block after the ${name} marker")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# Ends a test script: it fails when any check failed.
+function(finish_test)
+  if(tool_failed)
+    get_filename_component(name "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
+    message(FATAL_ERROR "${name} failed")
+  endif()
+endfunction()
+
+# Starts a test script in a clean folder of its own.
+if(DEFINED WORK_DIR)
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+endif()

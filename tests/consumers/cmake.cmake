@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# find_package(Tolvane 0.70) in a real CMake project: its variables give what the installed
+# find_package(Tolvane 0.70) in a real CMake project that asks for the policies of CMake
+# VARIANT (3.0 or 3.25): its variables give what the installed
 # tool answers, Tolvane::Tolvane links a program that then runs without LD_LIBRARY_PATH,
 # and Tolvane::tolvane-config runs as a build step.
 
@@ -8,7 +9,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 run_checked("configuring the CMake consumer" "${CMAKE_COMMAND}"
   -S "${CMAKE_CURRENT_LIST_DIR}/cmake" -B "${work}/build" -G "${GENERATOR}"
   "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}"
-  "-DVALUES=${work}/values.txt" "-DPROBE_DIR=${PROBE_DIR}")
+  "-DVALUES=${work}/values.txt" "-DPROBE_DIR=${PROBE_DIR}" "-DPOLICY_VERSION=${VARIANT}")
 expect_values("find_package(Tolvane)" "${work}/values.txt")
 file(READ "${expected_ldflags}" ldflags)
 string(REGEX REPLACE "^-L([^ ]*) .*" "\\1" libdir "${ldflags}")

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # What the consumer tests share. Run each script with cmake -P and these variables:
-#   INSTALL      which install to use: "defaults" or "custom" (see install.cmake)
+#   INSTALL      which install to use: "defaults", "custom", "unicode" or "relocated"
+#                (see install.cmake)
+#   VARIANT      for some consumers, which way to read it
 #   WORK_ROOT    the folder that holds every install and consumer build
 #   SOURCE_DIR, GENERATOR, CXX, NSS_WRAPPER, FIXTURES   as for tests/lib.cmake
 #   PROBE_DIR    tests/probe: the stand-in library and the program that links it
@@ -11,7 +13,12 @@ set(install_dir "${WORK_ROOT}/${INSTALL}")
 set(prefix "${install_dir}/prefix")
 set(expected_values "${install_dir}/expected.txt")
 set(expected_ldflags "${install_dir}/ldflags.txt")
+set(expected_report "${install_dir}/report.txt")
+set(accounts_file "${install_dir}/accounts.txt")
 get_filename_component(consumer "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
+if(VARIANT)
+  string(APPEND consumer "_${VARIANT}")
+endif()
 set(work "${install_dir}/${consumer}")
 
 # The values every consumer writes, one key=value line each, in this order.

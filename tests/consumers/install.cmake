@@ -9,16 +9,54 @@ if(INSTALL STREQUAL "defaults")
   set(settings "-DCMAKE_INSTALL_PREFIX=${prefix}")
   set(confdir "${prefix}/etc/tolvane")
   set(accounts account)
-elseif(INSTALL STREQUAL "custom")
-  # Every setting by hand, with the bytes that pkg-config and CMake read as syntax:
-  # blanks, quotes, backslashes, "$", "#", "@name@" and "??/".
-  set(confdir [[/srv/tv conf/$HOME #1/q"x\y'z@PC_LIBDIR@/a$]])
-  set(settings "-DCMAKE_INSTALL_PREFIX=${prefix}"
-    "-DTOLVANE_LIBDIR=${prefix}/opt/tv-lib@2=y~/tv+1"
-    "-DTOLVANE_CONFDIR=${confdir}" [[-DTOLVANE_AUTHLDAPRC=/srv/ldap#2/auth\ldaprc]]
-    -DTOLVANE_MAILUSER=tvmail -DTOLVANE_MAILGROUP=tvgroup
-    [[-DTOLVANE_SBINDIR=/opt/what??/sbin$1/x\\y]])
-  set(accounts variant)
+elseif(INSTALL MATCHES "^(custom|unicode)$")
+  # A set of accepted values from the table, every one of which each reader must give
+  # back exactly; the tool is checked against the table itself.
+  include("${CMAKE_CURRENT_LIST_DIR}/../settings/values.cmake")
+  set(settings "-DCMAKE_INSTALL_PREFIX=${prefix}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+  set(reported_TOLVANE_LIBDIR "${prefix}/lib/palvern-tolvane")
+  set(reported_TOLVANE_CONFDIR "${prefix}/etc/tolvane")
+  set(reported_TOLVANE_AUTHLDAPRC "")
+  set(reported_TOLVANE_SBINDIR "${prefix}/sbin")
+  foreach(entry IN LISTS accepted_${INSTALL})
+    string(REPLACE "@PREFIX@" "${prefix}" entry "${entry}")
+    string(FIND "${entry}" "=" equals)
+    string(SUBSTRING "${entry}" 0 ${equals} name)
+    math(EXPR equals "${equals} + 1")
+    string(SUBSTRING "${entry}" ${equals} -1 given)
+    set(reported "${given}")
+    string(FIND "${given}" "|" bar)
+    if(NOT bar EQUAL -1)
+      string(SUBSTRING "${given}" 0 ${bar} given)
+      math(EXPR bar "${bar} + 1")
+      string(SUBSTRING "${reported}" ${bar} -1 reported)
+    endif()
+    if(name STREQUAL "compiler")
+      set(compiler "${given}")
+    else()
+      list(APPEND settings "-D${name}=${given}")
+      set(reported_${name} "${reported}")
+    endif()
+  endforeach()
+  set(confdir "${reported_TOLVANE_CONFDIR}")
+  if(reported_TOLVANE_MAILUSER STREQUAL "palvern")
+    set(accounts account)
+    set(ids NOUSER nouser UID 1042 GID 2042)
+  else()
+    set(accounts ${INSTALL})
+    set(ids NOUSER ${INSTALL}_nouser UID 7101 GID 7102)
+  endif()
+  # Built with the set's own compiler, and with the other one too, warnings as errors.
+  find_program(CLANGXX clang++ REQUIRED)
+  find_program(GXX g++ REQUIRED)
+  if(compiler STREQUAL "clang++")
+    set(CXX "${CLANGXX}")
+    set(other "${GXX}")
+  else()
+    set(other "${CLANGXX}")
+  endif()
+  file(REMOVE_RECURSE "${install_dir}")
+  configure_and_build("${install_dir}/other" ${settings} "-DCMAKE_CXX_COMPILER=${other}")
 elseif(INSTALL STREQUAL "relocated")
   # Built under a long placeholder prefix, staged, then moved to the test's prefix as a
   # package manager moves it: the placeholder is rewritten inside every installed file.
@@ -35,7 +73,9 @@ else()
   message(FATAL_ERROR "unknown INSTALL '${INSTALL}'")
 endif()
 
-file(REMOVE_RECURSE "${install_dir}")
+if(NOT INSTALL MATCHES "^(custom|unicode)$")
+  file(REMOVE_RECURSE "${install_dir}")
+endif()
 configure_and_build("${install_dir}/build" -DCMAKE_BUILD_TYPE=Release ${settings})
 if(INSTALL STREQUAL "relocated")
   run_checked("staging the install" "${CMAKE_COMMAND}" -E env "DESTDIR=${install_dir}/stage"
@@ -48,6 +88,19 @@ else()
   run_checked("cmake --install" "${CMAKE_COMMAND}" --install "${install_dir}/build")
 endif()
 set(tool "${prefix}/bin/tolvane-config")
+
+if(INSTALL MATCHES "^(custom|unicode)$")
+  check_answers("${tool}" LIBDIR "${reported_TOLVANE_LIBDIR}" CONFDIR "${confdir}"
+    LDAPRC "${reported_TOLVANE_AUTHLDAPRC}" USER "${reported_TOLVANE_MAILUSER}"
+    GROUP "${reported_TOLVANE_MAILGROUP}" SBINDIR "${reported_TOLVANE_SBINDIR}"
+    ACCOUNTS ${accounts} ${ids})
+  check_manual("${prefix}/share/man/man1/tolvane-config.1" "${reported_TOLVANE_LIBDIR}"
+    "${confdir}/userdb" "${reported_TOLVANE_AUTHLDAPRC}" "${reported_TOLVANE_MAILUSER}"
+    "${reported_TOLVANE_MAILGROUP}" "${reported_TOLVANE_SBINDIR}")
+  if(tool_failed)
+    message(FATAL_ERROR "the ${INSTALL} install does not answer what it was configured with")
+  endif()
+endif()
 
 if(INSTALL STREQUAL "relocated")
   # Every answer names the new prefix, byte for byte: no NUL, no piece of the placeholder
@@ -103,6 +156,8 @@ run_tool("${tool}" "${accounts}" --configfiles)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "--configfiles failed: ${err}")
 endif()
+file(WRITE "${expected_report}" "${out}")
+file(WRITE "${accounts_file}" "${accounts}")
 set(report "\n${out}")
 set(config_tool "${tool}")
 

@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The table of setting values: what configure refuses, with the words its message must
+# hold, and the sets of values it accepts, each of which every reader of the answers must
+# give back exactly (the consumer installs). Included by the tests that use it.
+
+string(ASCII 9 tab)
+string(ASCII 11 vertical_tab)
+string(ASCII 127 delete)
+string(ASCII 195 lone_lead)           # the first byte of a two-byte character, alone
+string(ASCII 192 175 overlong_slash)  # "/" in two bytes, which UTF-8 forbids
+string(ASCII 237 160 128 surrogate)   # U+D800, a UTF-16 surrogate
+string(REPEAT "a" 4094 long_name)  # with its leading "/", the longest path
+
+# "SETTING=value => words of the message"; "{semicolon}" stands for ";", which would split the
+# list. Each row configures once, with the value given in a cache script (-C), and must
+# stop.
+set(refused_rows
+  # Line breaks: every answer is line-based.
+  "TOLVANE_LIBDIR=/usr/lib\nx => TOLVANE_LIBDIR holds a line break"
+  "TOLVANE_CONFDIR=/etc\nx => TOLVANE_CONFDIR holds a line break"
+  "TOLVANE_AUTHLDAPRC=/etc/a\rb => TOLVANE_AUTHLDAPRC holds a line break"
+  "TOLVANE_MAILUSER=mail\nx => TOLVANE_MAILUSER holds a line break"
+  "TOLVANE_MAILGROUP=mail\n => TOLVANE_MAILGROUP holds a line break"
+  "TOLVANE_SBINDIR=/sbin\nx => TOLVANE_SBINDIR holds a line break"
+  "TOLVANE_LIBDIR= => TOLVANE_LIBDIR is empty"
+  # A relative path would depend on each caller's working directory.
+  "TOLVANE_LIBDIR=rel/lib => TOLVANE_LIBDIR is not an absolute path"
+  "TOLVANE_CONFDIR=etc/tv => TOLVANE_CONFDIR is not an absolute path"
+  "TOLVANE_SBINDIR=sbin => TOLVANE_SBINDIR is not an absolute path"
+  "TOLVANE_AUTHLDAPRC=ldap/authldaprc => TOLVANE_AUTHLDAPRC is not an absolute path"
+  # What eval "$(tolvane-config --configfiles)" or a Makefile include would act on.
+  "TOLVANE_CONFDIR=/srv/$(touch canary-a) => TOLVANE_CONFDIR holds white space"
+  "TOLVANE_SBINDIR=/usr/sbin{semicolon}touch canary-b => TOLVANE_SBINDIR holds white space"
+  "TOLVANE_SBINDIR=/usr/sbin{semicolon}id => TOLVANE_SBINDIR holds '{semicolon}' (eval of the report runs"
+  "TOLVANE_CONFDIR=/srv/$(id) => TOLVANE_CONFDIR holds '$' (eval of the report expands it)"
+  "TOLVANE_CONFDIR=/srv/$HOME => TOLVANE_CONFDIR holds '$'"
+  "TOLVANE_MAILGROUP=\$ENV{HOME} => TOLVANE_MAILGROUP holds '$'"
+  "TOLVANE_AUTHLDAPRC=/srv/\${x} => TOLVANE_AUTHLDAPRC holds '$'"
+  "TOLVANE_SBINDIR=/srv/`id` => TOLVANE_SBINDIR holds '`' (eval of the report expands it)"
+  "TOLVANE_AUTHLDAPRC=/etc/ldap\\new => TOLVANE_AUTHLDAPRC holds '\\' (eval of the report takes it for an escape"
+  "TOLVANE_CONFDIR=/srv/q\"x => TOLVANE_CONFDIR holds '\"' (eval of the report takes it for quoting)"
+  "TOLVANE_MAILUSER=it's => TOLVANE_MAILUSER holds ''' (eval of the report takes it for quoting)"
+  "TOLVANE_SBINDIR=/a&b => TOLVANE_SBINDIR holds '&' (eval of the report runs"
+  "TOLVANE_SBINDIR=/a|b => TOLVANE_SBINDIR holds '|' (eval of the report runs"
+  "TOLVANE_SBINDIR=/a(b => TOLVANE_SBINDIR holds '(' (eval of the report runs"
+  "TOLVANE_SBINDIR=/a)b => TOLVANE_SBINDIR holds ')' (eval of the report runs"
+  "TOLVANE_CONFDIR=/a<b => TOLVANE_CONFDIR holds '<' (eval of the report takes it for a redirection)"
+  "TOLVANE_CONFDIR=/a>b => TOLVANE_CONFDIR holds '>' (eval of the report takes it for a redirection)"
+  "TOLVANE_AUTHLDAPRC=/srv/ldap#2 => TOLVANE_AUTHLDAPRC holds '#' (a Makefile that includes the report reads the rest as a comment)"
+  "TOLVANE_MAILUSER=~mail => TOLVANE_MAILUSER holds '~' at its start or after ':'"
+  "TOLVANE_SBINDIR=/sbin:~/bin => TOLVANE_SBINDIR holds '~' at its start or after ':'"
+  "TOLVANE_MAILGROUP= mail => TOLVANE_MAILGROUP holds white space"
+  "TOLVANE_CONFDIR=${tab}/etc/tv => TOLVANE_CONFDIR holds white space"
+  "TOLVANE_MAILUSER=mail${tab}user => TOLVANE_MAILUSER holds white space"
+  "TOLVANE_LIBDIR=/usr/my lib => TOLVANE_LIBDIR holds white space"
+  "TOLVANE_LIBDIR=/usr/my${tab}lib => TOLVANE_LIBDIR holds white space"
+  "TOLVANE_CONFDIR=/etc/a${vertical_tab}b => TOLVANE_CONFDIR holds white space"
+  "TOLVANE_CONFDIR=/etc/a${delete}b => TOLVANE_CONFDIR holds a control byte"
+  # Bytes that are not UTF-8.
+  "TOLVANE_CONFDIR=/etc/t${lone_lead}l => TOLVANE_CONFDIR holds a byte sequence that is not UTF-8"
+  "TOLVANE_SBINDIR=/x${overlong_slash}sbin => TOLVANE_SBINDIR holds a byte sequence that is not UTF-8"
+  "TOLVANE_MAILGROUP=g${surrogate} => TOLVANE_MAILGROUP holds a byte sequence that is not UTF-8"
+  # Longer than the longest path Linux opens, whether given or made by adding a file name.
+  "TOLVANE_AUTHLDAPRC=/${long_name}a => TOLVANE_AUTHLDAPRC gives a value of 4096 bytes"
+  "TOLVANE_CONFDIR=/${long_name} => TOLVANE_CONFDIR gives a value of 4102 bytes"
+  # ".." can mean another directory where a symbolic link stands before it.
+  "TOLVANE_CONFDIR=/x/../y => TOLVANE_CONFDIR holds a '..' component"
+  "TOLVANE_LIBDIR=/usr/lib/.. => TOLVANE_LIBDIR holds a '..' component")
+
+# Sets of accepted values, one install each; @PREFIX@ is the install's prefix. Each gives
+# SETTING=value, or SETTING=value|what it is reported as where configure writes a path in
+# normal form. "compiler" names the compiler the install is built with; each set is built
+# with the other one too, warnings as errors.
+set(accepted_custom
+  "compiler=g++"
+  "TOLVANE_LIBDIR=@PREFIX@/opt/tv-lib@2=y~/tv+1"
+  "TOLVANE_CONFDIR=/srv/tv_conf/+a=b,c:d%e@PC_LIBDIR@^g!h*i?j[k]l{m,n}~o"
+  "TOLVANE_AUTHLDAPRC=/srv/ldap@CMAKE_COMMAND@/authldaprc"
+  "TOLVANE_MAILUSER=tv.mail-user_1"
+  "TOLVANE_MAILGROUP=mail@PROJECT_NAME@"
+  "TOLVANE_SBINDIR=/opt/what??/sbin??=//x/./y/|/opt/what??/sbin??=/x/y")
+set(accepted_unicode
+  "compiler=clang++"
+  "TOLVANE_CONFDIR=/srv/tølvane/配置/😀-{x}"
+  "TOLVANE_AUTHLDAPRC=/${long_name}"
+  "TOLVANE_MAILUSER=palvern"
+  "TOLVANE_MAILGROUP=palvern"
+  "TOLVANE_SBINDIR=/usr/sbin")
