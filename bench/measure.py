@@ -15,8 +15,11 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURE = os.path.join(ROOT, "tests", "fixtures", "account")
 SCALE = 90000
+# A report is ten lines: this many of them fill the output block many times over.
+REPORTS = 1000
 LIMITS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
-          "memory_kib": 100}
+          "memory_kib": 100, "static_vs_true": 0.05, "static_vs_nothing": 2.0,
+          "static_per_arg": 250}
 TRUE = "/bin/true"
 
 
@@ -25,6 +28,29 @@ def build_bare(out):
     subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", out,
                     os.path.join(ROOT, "bench", "bare_lookups.c")], check=True)
     return out
+
+
+def build_static(out, source):
+    """Builds SOURCE as a plain static musl program: the floor for the static tool."""
+    subprocess.run(["musl-gcc", "-O2", "-static", "-no-pie", "-o", out, source], check=True)
+    return out
+
+
+def build_nothing(out):
+    """The real floor of a process: a static program whose main returns at once."""
+    source = out + ".c"
+    with open(source, "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    return build_static(out, source)
+
+
+def files_wrapper():
+    """Runs a command with the account fixture bound over /etc/passwd and /etc/group in a
+    private mount namespace, where any C library's own files backend reads it: nss_wrapper
+    serves dynamically linked glibc programs only. Needs root."""
+    script = ('mount --make-rprivate / && mount --bind "$1/passwd" /etc/passwd && '
+              'mount --bind "$1/group" /etc/group && shift && exec "$@"')
+    return ["unshare", "--mount", "sh", "-c", script, "sh", FIXTURE]
 
 
 def nss_env():
@@ -42,27 +68,37 @@ def environment(extra):
     return env
 
 
-def instructions(argv, extra_env):
-    out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                          *argv], env=environment(extra_env), stdout=subprocess.DEVNULL,
+def instructions(argv, extra_env, wrapper=()):
+    out = subprocess.run([*wrapper, "valgrind", "--tool=callgrind",
+                          "--callgrind-out-file=/dev/null", *argv],
+                         env=environment(extra_env), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True, check=True).stderr
     return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
-def write_calls(argv):
+def write_calls(argv, extra_env=None, wrapper=()):
     with tempfile.NamedTemporaryFile() as log:
-        subprocess.run(["strace", "-f", "-e", "trace=write", "-o", log.name, *argv],
+        # strace -E puts the variables into the traced program alone, so that a preloaded
+        # nss_wrapper does not trace strace itself.
+        env_args = [f"-E{k}={v}" for k, v in (extra_env or {}).items()]
+        subprocess.run([*wrapper, "strace", "-f", "-e", "trace=write", *env_args, "-o",
+                        log.name, *argv],
                        stdout=subprocess.DEVNULL, env=environment({}), check=True)
         return sum(1 for line in open(log.name) if re.match(r"(\d+ +)?write\(", line))
 
 
-def scale(tool):
-    """The cost of SCALE --version arguments in one run, above /bin/true's with them."""
+def scale(tool, accounts=None, wrapper=()):
+    """The cost of SCALE --version arguments in one run, above /bin/true's with them, and
+    the write calls for those and for REPORTS --configfiles arguments (ACCOUNTS: the
+    environment or WRAPPER that serves the account)."""
     many = ["--version"] * SCALE
     tool_ir = instructions([tool, *many], {})
     true_ir = instructions([TRUE, *many], {})
     return {"tool_ir": tool_ir, "true_ir": true_ir, "per_arg": (tool_ir - true_ir) / SCALE,
-            "writes": write_calls([tool, *many])}
+            "writes": write_calls([tool, *many]),
+            "report_writes": write_calls([tool, *["--configfiles"] * REPORTS],
+                                         nss_env() if accounts is None else accounts,
+                                         wrapper)}
 
 
 def checks(ir, scaled):
@@ -83,4 +119,26 @@ def checks(ir, scaled):
          lambda v: f"{v:.1f}"),
         (f"write calls for {SCALE:,} answers", LIMITS["writes"], scaled["writes"],
          lambda v: f"{v}"),
+        (f"write calls for {REPORTS:,} reports", LIMITS["writes"], scaled["report_writes"],
+         lambda v: f"{v}"),
+    ]
+
+
+def static_checks(ir, scaled):
+    """The limits the static tool is held to. IR maps "true", "nothing" (the static
+    do-nothing program), "version", "bare" (static bare lookups) and "configfiles"."""
+    ratio = lambda v: f"{v:.3f}"
+    return [
+        ("static `--version` instructions / `/bin/true`", LIMITS["static_vs_true"],
+         ir["version"] / ir["true"], ratio),
+        ("static `--version` instructions / static do-nothing", LIMITS["static_vs_nothing"],
+         ir["version"] / ir["nothing"], ratio),
+        ("static `--configfiles` instructions / static bare lookups", LIMITS["configfiles"],
+         ir["configfiles"] / ir["bare"], ratio),
+        ("static: instructions per answered argument", LIMITS["static_per_arg"],
+         scaled["per_arg"], lambda v: f"{v:.1f}"),
+        (f"static: write calls for {SCALE:,} answers", LIMITS["writes"], scaled["writes"],
+         lambda v: f"{v}"),
+        (f"static: write calls for {REPORTS:,} reports", LIMITS["writes"],
+         scaled["report_writes"], lambda v: f"{v}"),
     ]

@@ -24,6 +24,7 @@ struct option {
 template <size_t N>
 constexpr option make_option(const char (&text)[N], bool takes_value, answer what)
 {
+    static_assert(N > 3, "matches() reads the byte after the two hyphens");
     return {text, N - 1, takes_value, what};
 }
 
@@ -37,19 +38,33 @@ constexpr option options[] = {
 };
 
 // Build scripts may pass thousands of arguments, so a row is rejected by the argument's
-// length before any byte is compared, and the compare is of a length known here.
+// length, then by the byte after the two hyphens where the options differ, before the
+// whole text is compared.
 bool matches(const char *arg, size_t length, const option &opt)
 {
     if (opt.takes_value ? length < opt.length : length != opt.length)
         return false;
-    return memcmp(arg, opt.text, opt.length) == 0;
+    return arg[2] == opt.text[2] && memcmp(arg, opt.text, opt.length) == 0;
 }
 
-bool give(answer what, const char *arg)
+// A setting with its length, measured up to its NUL once per run rather than once per
+// answer.
+struct measured {
+    const char *text;
+    size_t length;
+};
+
+measured measure(const char *value)
+{
+    value = setting(value);
+    return {value, strlen(value)};
+}
+
+bool give(answer what, const char *arg, const measured &installed)
 {
     switch (what) {
     case answer::version:
-        return out_string(setting(version)) && out_text("\n");
+        return out_write(installed.text, installed.length) && out_text("\n");
     case answer::requirement:
         return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
                                                             : out_text("no\n");
@@ -66,6 +81,7 @@ bool give(answer what, const char *arg)
 
 int run(int argc, char **argv)
 {
+    const measured installed = measure(version);
     // The count bounds the walk; the vector's closing null is never needed.
     for (int i = 1; i < argc; ++i) {
         size_t length = strlen(argv[i]);
@@ -73,7 +89,7 @@ int run(int argc, char **argv)
             // Every row is tried, in order; an algorithm would say less and pull in the
             // C++ library the tool otherwise does without.
             // cppcheck-suppress useStlAlgorithm
-            if (matches(argv[i], length, opt) && !give(opt.what, argv[i]))
+            if (matches(argv[i], length, opt) && !give(opt.what, argv[i], installed))
                 return 1;
         }
     }

@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Fails when the tool costs more than the floor of a process allows.
 
-Usage: check_cost.py TOOL WORK_DIR. Counts instructions with callgrind against /bin/true
-and against a bare program doing only the account lookups, and write calls with strace,
-using the benchmark's own measuring code and limits. Counts of work done, not times: they
-repeat from run to run on a busy machine.
+Usage: check_cost.py TOOL WORK_DIR [--static]. Counts instructions with callgrind against
+/bin/true and against a bare program doing only the account lookups, and write calls with
+strace, using the benchmark's own measuring code and limits. Counts of work done, not
+times: they repeat from run to run on a busy machine.
+
+With --static, TOOL is the static musl build: it is held to its own limits against a
+static program that does nothing and a static build of the bare lookups, with the account
+fixture bound over the real files (nss_wrapper serves no static program).
 """
 
 import os
@@ -14,22 +18,43 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "bench"))
-from measure import TRUE, build_bare, checks, instructions, nss_env, scale  # noqa: E402
+from measure import (ROOT, TRUE, build_bare, build_nothing, build_static, checks,  # noqa: E402
+                     files_wrapper, instructions, nss_env, scale, static_checks)
 
 
-def main():
-    tool, work = sys.argv[1:3]
-    for need in ("valgrind", "strace"):
-        if shutil.which(need) is None:
-            sys.exit(f"{need} is not installed; install Debian's {need}")
-    os.makedirs(work, exist_ok=True)
+def measure_dynamic(tool, work):
     bare = build_bare(os.path.join(work, "bare_lookups"))
     nss = nss_env()
     ir = {"true": instructions([TRUE], {}), "version": instructions([tool, "--version"], {}),
           "ldflags": instructions([tool, "--ldflags"], {}), "bare": instructions([bare], nss),
           "configfiles": instructions([tool, "--configfiles"], nss)}
+    return ir, checks(ir, scale(tool))
+
+
+def measure_static(tool, work):
+    if shutil.which("musl-gcc") is None:
+        sys.exit("musl-gcc is not installed; install Debian's musl-tools")
+    nothing = build_nothing(os.path.join(work, "nothing"))
+    bare = build_static(os.path.join(work, "bare_lookups_static"),
+                        os.path.join(ROOT, "bench", "bare_lookups.c"))
+    files = files_wrapper()
+    ir = {"true": instructions([TRUE], {}), "nothing": instructions([nothing], {}),
+          "version": instructions([tool, "--version"], {}),
+          "bare": instructions([bare], {}, files),
+          "configfiles": instructions([tool, "--configfiles"], {}, files)}
+    return ir, static_checks(ir, scale(tool, {}, files))
+
+
+def main():
+    tool, work = sys.argv[1:3]
+    static = "--static" in sys.argv[3:]
+    for need in ("valgrind", "strace"):
+        if shutil.which(need) is None:
+            sys.exit(f"{need} is not installed; install Debian's {need}")
+    os.makedirs(work, exist_ok=True)
+    ir, limits = (measure_static if static else measure_dynamic)(tool, work)
     missed = 0
-    for what, limit, value, fmt in checks(ir, scale(tool)):
+    for what, limit, value, fmt in limits:
         met = value <= limit
         missed += not met
         print(f"{'ok    ' if met else 'MISSED'} {what}: {fmt(value)} (limit {fmt(limit)})")

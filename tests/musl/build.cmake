@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Builds the tool against musl in DIR: g++ driven by musl's settings file DRIVER_FILE
 # (musl-gcc's), with the settings passed on the command line (-DTOLVANE_...=), so that it
-# reports what the glibc build does. SOURCE_DIR, GENERATOR and CXX as for tests/lib.cmake.
+# reports what the glibc build does; with STATIC=ON as one static executable.
+# SOURCE_DIR, GENERATOR and CXX as for tests/lib.cmake.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 set(settings "")
@@ -13,4 +14,5 @@ file(REMOVE_RECURSE "${DIR}")
 # The settings file belongs in the compile flags only: CMake passes those to the link as
 # well, and the driver refuses to read the same file twice.
 configure_and_build("${DIR}" "-DCMAKE_CXX_FLAGS=-specs=${DRIVER_FILE}"
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${settings})
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "-DTOLVANE_STATIC=${STATIC}"
+  ${settings})
