@@ -5,10 +5,12 @@
 Builds the tool (Release) and a bare C program doing only the two account lookups, writes
 an equivalent .pc file for pkgconf, then measures each command's instructions (callgrind:
 repeatable on a busy machine), wall-clock median (hyperfine) and peak memory (GNU time),
-each as a ratio to its floor measured in the same run. Prints a Markdown table and writes
-it to bench/results.md (or the file named by --out).
+each as a ratio to its floor measured in the same run, and does the same for the static musl
+build against a static program that does nothing. Prints Markdown tables and writes them
+to bench/results.md (or the file named by --out).
 
-Needs: valgrind, hyperfine, strace, time, pkgconf, libnss-wrapper, cmake, ninja, cc.
+Needs: valgrind, hyperfine, strace, time, pkgconf, libnss-wrapper, musl-tools, cmake, ninja,
+cc, and root for the static tool's account (bound over /etc/passwd in a mount namespace).
 """
 
 import argparse
@@ -23,10 +25,13 @@ import subprocess
 import sys
 import tempfile
 
-from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, checks, environment,
-                     instructions, nss_env, scale)
+from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, build_nothing, build_static,
+                     checks, environment, files_wrapper, instructions, nss_env, scale,
+                     static_checks)
 
 BUILD = os.path.join(ROOT, "build", "bench")
+STATIC_BUILD = os.path.join(ROOT, "build", "bench-static")
+MUSL_SPECS = "/usr/lib/x86_64-linux-musl/musl-gcc.specs"
 
 
 def run(cmd, **kw):
@@ -49,21 +54,37 @@ def build():
     return tool, bare, pcdir
 
 
-def median_us(argv, extra_env, runs):
+def build_static_tool():
+    """The static musl tool, the static do-nothing program that is its floor, and the bare
+    lookups built the same way."""
+    run(["cmake", "-S", ROOT, "-B", STATIC_BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+         "-DBUILD_TESTING=OFF", "-DTOLVANE_STATIC=ON", f"-DCMAKE_CXX_FLAGS=-specs={MUSL_SPECS}"],
+        stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", STATIC_BUILD], stdout=subprocess.DEVNULL)
+    nothing = build_nothing(os.path.join(STATIC_BUILD, "nothing"))
+    bare = build_static(os.path.join(STATIC_BUILD, "bare_lookups"),
+                        os.path.join(ROOT, "bench", "bare_lookups.c"))
+    return os.path.join(STATIC_BUILD, "src", "tolvane-config"), nothing, bare
+
+
+def median_us(argv, extra_env, runs, wrapper=()):
     with tempfile.NamedTemporaryFile(suffix=".json") as js:
         # hyperfine -N runs the command without a shell, so the floor is a bare exec.
-        run(["hyperfine", "-N", "--style", "none", "--warmup", "50", "--runs", str(runs),
+        run([*wrapper, "hyperfine", "-N", "--style", "none", "--warmup", "50", "--runs", str(runs),
              "--export-json", js.name, " ".join(argv)], env=environment(extra_env),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return json.load(open(js.name))["results"][0]["median"] * 1e6
 
 
-def peak_kib(argv, extra_env):
-    # Peak RSS moves by tens of KiB from run to run with address-space layout, so the
-    # median of many runs is taken.
+def peak_kib(argv, extra_env, wrapper=()):
+    # Peak RSS moves by tens of KiB from run to run with the address-space layout, which
+    # is random: measured with it fixed (setarch -R), the same command gives the same
+    # figure each time, and the difference between two rows is what the programs use.
     values = []
-    for _ in range(51):
-        err = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], env=environment(extra_env),
+    for _ in range(11):
+        err = subprocess.run([*wrapper, "setarch", platform.machine(), "-R",
+                              "/usr/bin/time", "-f", "%M", *argv],
+                             env=environment(extra_env),
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                              check=True).stderr
         values.append(int(err.strip().splitlines()[-1]))
@@ -95,11 +116,14 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
     parser.add_argument("--runs", type=int, default=1000, help="hyperfine runs per command")
     args = parser.parse_args()
-    for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja"):
+    for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja", "musl-gcc",
+                 "unshare", "setarch"):
         if shutil.which(need) is None:
             sys.exit(f"{need} not found; the README's Benchmark section says what to install")
 
     tool, bare, pcdir = build()
+    static, nothing, static_bare = build_static_tool()
+    files = files_wrapper()
     nss = nss_env()
     pc = {"PKG_CONFIG_PATH": pcdir, "PKG_CONFIG_LIBDIR": pcdir}
     true = TRUE
@@ -122,6 +146,23 @@ def main():
     for name, argv, env, floor in rows:
         results[name] = {"ir": instructions(argv, env), "us": median_us(argv, env, args.runs),
                          "kib": peak_kib(argv, env), "floor": floor}
+
+    # The static tool against /bin/true and against a static program that does nothing.
+    # Its account comes from the fixture bound over the real files (a static program has
+    # no nss_wrapper), for its floor, a static build of the bare lookups, alike.
+    static_rows = [
+        ("static do-nothing", [nothing], ()),
+        ("static tolvane-config --version", [static, "--version"], ()),
+        ("static tolvane-config --ldflags", [static, "--ldflags"], ()),
+        ("static bare lookups + printf", [static_bare], files),
+        ("static tolvane-config --configfiles", [static, "--configfiles"], files),
+    ]
+    static_results = {}
+    for name, argv, wrapper in static_rows:
+        static_results[name] = {"ir": instructions(argv, {}, wrapper),
+                                "us": median_us(argv, {}, args.runs, wrapper),
+                                "kib": peak_kib(argv, {}, wrapper)}
+    static_scaled = scale(static, {}, files)
 
     scaled = scale(tool)
     needed = subprocess.run(["readelf", "-d", tool], capture_output=True, text=True).stdout
@@ -168,6 +209,43 @@ def main():
            lambda v: f"{v:.0f}")
     target("shared libraries besides libc", 0,
            len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")
+
+    true_r = results["/bin/true"]
+    lines += [
+        "",
+        "The static musl tool (`-DTOLVANE_STATIC=ON`), each as a ratio to `/bin/true` above "
+        "and to a static program that does nothing (the static `--configfiles` rows: to a "
+        "static build of the bare lookups, both on the files backend):",
+        "",
+        "| command | instructions | × `/bin/true` | × floor | median µs | × `/bin/true` | "
+        "× floor | peak KiB |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for name, r in static_results.items():
+        floor = static_results["static bare lookups + printf" if "configfiles" in name
+                               else "static do-nothing"]
+        if floor is r:
+            rel = lambda key: "floor"
+        else:
+            rel = lambda key: f"{r[key] / floor[key]:.3f}"
+        lines.append(f"| `{name}` | {r['ir']:,} | {r['ir'] / true_r['ir']:.3f} | {rel('ir')} | "
+                     f"{r['us']:.0f} | {r['us'] / true_r['us']:.3f} | {rel('us')} | "
+                     f"{r['kib']:.0f} |")
+    lines += [
+        "",
+        f"{SCALE:,} `--version` arguments to the static tool: {static_scaled['tool_ir']:,} "
+        f"instructions, **{static_scaled['per_arg']:.1f} per answered argument**, in "
+        f"**{static_scaled['writes']} write calls**.",
+        "",
+        "| target | limit | measured | |",
+        "|---|---:|---:|---|",
+    ]
+    sir = {"true": true_r["ir"], "nothing": static_results["static do-nothing"]["ir"],
+           "version": static_results["static tolvane-config --version"]["ir"],
+           "bare": static_results["static bare lookups + printf"]["ir"],
+           "configfiles": static_results["static tolvane-config --configfiles"]["ir"]}
+    for what, limit, value, fmt in static_checks(sir, static_scaled):
+        target(what, limit, value, fmt)
 
     text = "\n".join(lines) + "\n"
     print(text, end="")
