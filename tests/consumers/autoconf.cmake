@@ -11,12 +11,13 @@ if(NOT PKG_M4)
 endif()
 get_filename_component(aclocal_dir "${PKG_M4}" DIRECTORY)
 
-file(COPY "${CMAKE_CURRENT_LIST_DIR}/autoconf/" DESTINATION "${work}")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/autoconf/" "${PROBE_DIR}/probe_main.cpp"
+     DESTINATION "${work}")
 run_checked("autoconf" "${CMAKE_COMMAND}" -E chdir "${work}"
             "${AUTOCONF}" -I "${aclocal_dir}")
 run_checked("./configure" "${CMAKE_COMMAND}" -E chdir "${work}"
             "${CMAKE_COMMAND}" -E env "${pkg_config_env}" "CXX=${CXX}" sh ./configure)
 expect_values("PKG_CHECK_VAR" "${work}/values.txt")
-run_checked("make" make -C "${work}" "PROBE_DIR=${PROBE_DIR}")
+run_checked("make" make -C "${work}")
 run_probe("${work}/app")
 finish()

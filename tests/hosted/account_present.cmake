@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The whole suite once more as it runs on the machines the tool is built for: a mail
+# server or a package builder whose own database has the mail account, and a clone at a
+# path with a blank in it. The sources are copied to such a path, built there, and the
+# suite runs with the account fixture bound over /etc/passwd and /etc/group in a private
+# mount namespace (root, as in CI). Every test must choose its own account database and
+# keep its installs out of the clone's path, or it fails here.
+
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+
+set(clone "${WORK_DIR}/clone with blank")
+foreach(entry IN ITEMS CMakeLists.txt CMakePresets.json LICENSE README.md NEWS.md .clang-format
+                       .clang-tidy bench cmake fuzz man package src tests)
+  file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
+endforeach()
+set(build "${clone}/build/ci")
+run_checked("configuring the copy" "${CMAKE_COMMAND}" -S "${clone}" -B "${build}"
+  -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release
+  -DTOLVANE_REQUIRE_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTOLVANE_CHECK_COST=OFF)
+run_checked("building the copy" "${CMAKE_COMMAND}" --build "${build}")
+
+set(bind_accounts "mount --make-rprivate / && mount --bind \"$1/passwd\" /etc/passwd && \
+mount --bind \"$1/group\" /etc/group && shift && getent passwd palvern && exec \"$@\"")
+execute_process(
+  COMMAND unshare --mount sh -c "${bind_accounts}" sh "${FIXTURES}/account"
+          "${CMAKE_CTEST_COMMAND}" --test-dir "${build}" -j 8 --output-on-failure
+  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+if(NOT rc EQUAL 0 OR NOT o MATCHES "^palvern:x:1042:")
+  fail("the suite with the mail account in the system's database, from a path with a "
+       "blank (${rc}):\n${o}")
+endif()
+string(REGEX MATCH "[0-9]+% tests passed[^\n]*" summary "${o}")
+message(STATUS "${summary}")
+
+finish_test()
