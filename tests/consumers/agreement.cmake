@@ -15,12 +15,22 @@ set(rows
   "0.73.2.1|no|no|no" "0.73.2.0.0|yes|yes|no" "0.73.2.0.1|no|no|no"
   # Ranges are find_package's alone; the tool answers each end on its own.
   "0.70...0.80|-|yes|-" "0.70...<0.73.2|-|no|-" "0.73.2...0.73.2|-|yes|-"
-  "0.74...1|-|no|-" "0.73...<0.74|-|yes|-")
+  "0.74...1|-|no|-" "0.73...<0.74|-|yes|-"
+  # EXACT asks for the installed version itself.
+  "0.73 EXACT|-|no|-" "0.73.2 EXACT|-|yes|-"
+  # Texts CMake refuses as versions, where pkgconf orders by its own rules: it compares
+  # "0.72-99" as above 0.73.2, and ".5" and "0.73.2rc" as below it.
+  "0.72-99|no|-|yes" ".5|yes|-|no" "0.73.2rc|yes|-|no")
 
 set(requirements "")
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 requirement)
+  list(GET row 2 want_cmake)
+  # find_package stops the project at a version it cannot read, so those rows ask nothing.
+  if(want_cmake STREQUAL "-")
+    set(requirement "-")
+  endif()
   list(APPEND requirements "${requirement}")
 endforeach()
 string(REPLACE ";" "\n" requirements "${requirements}")
@@ -43,7 +53,7 @@ foreach(row IN LISTS rows)
   set(got_tool "-")
   set(got_pkgconf "-")
   if(NOT want_tool STREQUAL "-")
-    run_tool("${prefix}/bin/tolvane-config" system "--version=${requirement}")
+    run_tool("${prefix}/bin/tolvane-config" noaccount "--version=${requirement}")
     string(STRIP "${out}" got_tool)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${pkg_config_env}" "${PKGCONF}"
                             "--atleast-version=${requirement}" tolvane RESULT_VARIABLE rc)

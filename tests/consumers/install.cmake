@@ -143,9 +143,9 @@ sbindir=${prefix}/sbin
   endif()
 endif()
 
-run_tool("${tool}" system --version)
+run_tool("${tool}" noaccount --version)
 string(STRIP "${out}" version)
-run_tool("${tool}" system --ldflags)
+run_tool("${tool}" noaccount --ldflags)
 file(WRITE "${expected_ldflags}" "${out}")
 if(NOT out MATCHES "^-L([^ ]*) -Wl,-rpath -Wl,([^ ]*)\n$" OR
    NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
