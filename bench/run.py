@@ -163,6 +163,7 @@ def main():
                                 "us": median_us(argv, {}, args.runs, wrapper),
                                 "kib": peak_kib(argv, {}, wrapper)}
     static_scaled = scale(static, {}, files)
+    nothing_scaled = instructions([nothing, *["--version"] * SCALE], {})
 
     scaled = scale(tool)
     needed = subprocess.run(["readelf", "-d", tool], capture_output=True, text=True).stdout
@@ -234,7 +235,10 @@ def main():
     lines += [
         "",
         f"{SCALE:,} `--version` arguments to the static tool: {static_scaled['tool_ir']:,} "
-        f"instructions, **{static_scaled['per_arg']:.1f} per answered argument**, in "
+        f"instructions, {static_scaled['tool_ir'] / static_scaled['true_ir']:.3f} × "
+        f"`/bin/true` and {static_scaled['tool_ir'] / nothing_scaled:.3f} × the static "
+        f"do-nothing program with the same arguments, "
+        f"**{static_scaled['per_arg']:.1f} per answered argument**, in "
         f"**{static_scaled['writes']} write calls**.",
         "",
         "| target | limit | measured | |",

@@ -8,11 +8,30 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
+# What a clone holds: the files git would commit, ignored ones left out, as they are in
+# the working tree.
 set(clone "${WORK_DIR}/clone with blank")
-foreach(entry IN ITEMS CMakeLists.txt CMakePresets.json LICENSE README.md NEWS.md .clang-format
-                       .clang-tidy bench cmake fuzz man package src tests)
-  file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
-endforeach()
+find_program(GIT git)
+if(GIT AND EXISTS "${SOURCE_DIR}/.git")
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --cached --others
+                          --exclude-standard
+                  OUTPUT_VARIABLE files RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
+  endif()
+  string(REPLACE "\n" ";" files "${files}")
+  foreach(file IN LISTS files)
+    if(EXISTS "${SOURCE_DIR}/${file}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${file}")
+      get_filename_component(dir "${clone}/${file}" DIRECTORY)
+      file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${dir}")
+    endif()
+  endforeach()
+else()
+  foreach(entry IN ITEMS CMakeLists.txt CMakePresets.json LICENSE README.md NEWS.md
+                         .clang-format .clang-tidy bench cmake fuzz man package src tests)
+    file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
+  endforeach()
+endif()
 set(build "${clone}/build/ci")
 run_checked("configuring the copy" "${CMAKE_COMMAND}" -S "${clone}" -B "${build}"
   -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release
