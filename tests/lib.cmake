@@ -58,6 +58,31 @@ function(expect what actual expected)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# The values every consumer writes, one key=value line each, in this order: what the tool
+# answers, and confdir and config_tool, which only tolvane.pc and the package carry.
+set(value_keys version libdir confdir userdb authdaemonrc authldaprc authmysqlrc
+  authpgsqlrc mailuser mailgroup sbindir config_tool)
+
+# Writes to FILE the value_keys lines of an install whose tool answered VERSION, LIBDIR and
+# the --configfiles REPORT, with its CONFDIR and CONFIG_TOOL.
+function(write_values file)
+  cmake_parse_arguments(PARSE_ARGV 1 a "" "VERSION;LIBDIR;CONFDIR;CONFIG_TOOL;REPORT" "")
+  set(report "\n${a_REPORT}")
+  set(values "")
+  foreach(key IN LISTS value_keys)
+    string(TOUPPER "${key}" name)
+    if(key MATCHES "^(version|libdir|confdir|config_tool)$")
+      set(value "${a_${name}}")
+    elseif(report MATCHES "\n${key}=([^\n]*)")
+      set(value "${CMAKE_MATCH_1}")
+    else()
+      message(FATAL_ERROR "--configfiles has no line for ${key}:\n${a_REPORT}")
+    endif()
+    string(APPEND values "${key}=${value}\n")
+  endforeach()
+  file(WRITE "${file}" "${values}")
+endfunction()
+
 # Fails unless FILE holds exactly EXPECTED.
 function(expect_file_text what file expected)
   if(EXISTS "${file}")

@@ -21,21 +21,12 @@ if(VARIANT)
 endif()
 set(work "${install_dir}/${consumer}")
 
-# The values every consumer writes, one key=value line each, in this order.
-set(value_keys version libdir confdir userdb authdaemonrc authldaprc authmysqlrc
-  authpgsqlrc mailuser mailgroup sbindir config_tool)
-
 set(pkg_config_env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig")
 
 # Fails unless FILE, written by a consumer, holds exactly what the installed tool answers.
 function(expect_values what file)
   file(READ "${expected_values}" expected)
-  if(EXISTS "${file}")
-    file(READ "${file}" actual)
-  else()
-    set(actual "(${file} was not written)")
-  endif()
-  expect("${what}: values" "${actual}" "${expected}")
+  expect_file_text("${what}: values" "${file}" "${expected}")
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 

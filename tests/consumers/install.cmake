@@ -158,21 +158,8 @@ if(NOT status EQUAL 0)
 endif()
 file(WRITE "${expected_report}" "${out}")
 file(WRITE "${accounts_file}" "${accounts}")
-set(report "\n${out}")
-set(config_tool "${tool}")
-
-set(expected "")
-foreach(key IN LISTS value_keys)
-  if(key MATCHES "^(version|libdir|confdir|config_tool)$")
-    set(value "${${key}}")
-  elseif(report MATCHES "\n${key}=([^\n]*)")
-    set(value "${CMAKE_MATCH_1}")
-  else()
-    message(FATAL_ERROR "--configfiles has no line for ${key}:\n${out}")
-  endif()
-  string(APPEND expected "${key}=${value}\n")
-endforeach()
-file(WRITE "${expected_values}" "${expected}")
+write_values("${expected_values}" VERSION "${version}" LIBDIR "${libdir}"
+             CONFDIR "${confdir}" CONFIG_TOOL "${tool}" REPORT "${out}")
 
 file(MAKE_DIRECTORY "${libdir}")
 run_checked("building libtvprobe.so" "${CXX}" -shared -fPIC -o "${libdir}/libtvprobe.so"

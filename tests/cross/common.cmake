@@ -23,9 +23,6 @@ if(VARIANT)
 endif()
 set(work "${ROOT}/${consumer}")
 
-set(value_keys version libdir confdir userdb authdaemonrc authldaprc authmysqlrc
-  authpgsqlrc mailuser mailgroup sbindir config_tool)
-
 # Runs the target PROGRAM (and ARGN) under qemu with ROOT_DIR as the target's root; sets
 # out, err and status in the caller.
 function(run_target root_dir program)
