@@ -235,8 +235,8 @@ def main():
     lines += [
         "",
         f"{SCALE:,} `--version` arguments to the static tool: {static_scaled['tool_ir']:,} "
-        f"instructions, {static_scaled['tool_ir'] / static_scaled['true_ir']:.3f} × "
-        f"`/bin/true` and {static_scaled['tool_ir'] / nothing_scaled:.3f} × the static "
+        f"instructions, {static_scaled['tool_ir'] / static_scaled['true_ir']:,.1f} × "
+        f"`/bin/true` and {static_scaled['tool_ir'] / nothing_scaled:,.1f} × the static "
         f"do-nothing program with the same arguments, "
         f"**{static_scaled['per_arg']:.1f} per answered argument**, in "
         f"**{static_scaled['writes']} write calls**.",
