@@ -28,6 +28,7 @@ set(_tolvane_high_bytes "${_tolvane_byte_128}-${_tolvane_byte_255}")
 # CMake, pkg-config and the compiler driver, and into a run-time path; anything outside
 # this set changes what one of them makes of it.
 set(_tolvane_libdir_punct "/._+@=~")
+set(tolvane_libdir_punct "${_tolvane_libdir_punct}-")
 
 # Why a byte outside that set is refused.
 function(_tolvane_libdir_reason out byte)
@@ -76,6 +77,7 @@ endfunction()
 # value may hold ASCII letters and digits, these bytes, and UTF-8 beyond ASCII; "~" only
 # where an assignment does not expand it.
 set(_tolvane_value_punct "/._+=,:%@~^!*?{}-")
+set(tolvane_value_punct "${_tolvane_value_punct}")
 
 # Why a byte outside that set is refused: the reader it would break.
 function(_tolvane_value_reason out byte)
@@ -125,6 +127,7 @@ ${_u8_lead4}${_u8_tail}${_u8_tail}${_u8_tail}|${_u8_f4}${_u8_f4_tail}${_u8_tail}
 
 # The longest path Linux opens is 4,095 bytes; no reported value is longer.
 set(_tolvane_value_max 4095)
+set(tolvane_value_max ${_tolvane_value_max})
 
 function(_tolvane_check_value name value)
   string(LENGTH "${value}" length)
@@ -212,6 +215,7 @@ line per value, so a caller would read a line that is not there")
   foreach(_file IN ITEMS userdb authdaemonrc authmysqlrc authpgsqlrc)
     set(tolvane_${_file} "${tolvane_confdir}/${_file}")
   endforeach()
+  _tolvane_split_at_prefix()
   # Each value as it is reported, under the setting that gives it: a file name added to a
   # directory can make it too long, and the install prefix gives the tool's own path.
   foreach(_key IN ITEMS libdir confdir userdb authdaemonrc authldaprc authmysqlrc
@@ -235,3 +239,50 @@ function(tolvane_c_literal out value)
   string(REPLACE "?" "\\?" value "${value}")
   set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
+
+# The reported paths that lie under the install prefix, and what follows the prefix in each:
+# a relocatable tool reports those under the root it finds at run time, and the package
+# files under the folder they lie in. Sets tolvane_<key>_in_prefix and
+# tolvane_<key>_from_prefix ("" for the prefix itself, otherwise starting with "/") for
+# libdir, confdir, the four files in it, authldaprc, sbindir and config_tool, and
+# tolvane_bindir_from_prefix, the tool's own folder below the prefix.
+macro(_tolvane_split_at_prefix)
+  # The prefix holds no ".." (refused above), so only "//", "/./" and a trailing "/" can
+  # differ from the spelling the values were derived in.
+  cmake_path(NORMAL_PATH CMAKE_INSTALL_PREFIX OUTPUT_VARIABLE _prefix)
+  string(REGEX REPLACE "/+$" "" _prefix "${_prefix}")
+  string(LENGTH "${_prefix}" _prefix_length)
+  foreach(_key IN ITEMS libdir confdir userdb authdaemonrc authmysqlrc authpgsqlrc
+                        authldaprc sbindir config_tool)
+    set(tolvane_${_key}_in_prefix OFF)
+    set(tolvane_${_key}_from_prefix "")
+    set(_value "${tolvane_${_key}}")
+    string(LENGTH "${_value}" _length)
+    set(_head "")
+    set(_tail "")
+    if(_length GREATER_EQUAL _prefix_length)
+      string(SUBSTRING "${_value}" 0 ${_prefix_length} _head)
+      string(SUBSTRING "${_value}" ${_prefix_length} -1 _tail)
+    endif()
+    if(_length GREATER 0 AND _length GREATER_EQUAL _prefix_length AND _head STREQUAL _prefix
+       AND (_tail STREQUAL "" OR _tail MATCHES "^/"))
+      set(tolvane_${_key}_in_prefix ON)
+      set(tolvane_${_key}_from_prefix "${_tail}")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "/tolvane-config$" "" tolvane_bindir_from_prefix
+         "${tolvane_config_tool_from_prefix}")
+  if(TOLVANE_RELOCATABLE)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      message(FATAL_ERROR "TOLVANE_RELOCATABLE: a relocatable tool finds its install from "
+        "its own file through /proc/self/exe, which is implemented for Linux only, and "
+        "this build is for ${CMAKE_SYSTEM_NAME}. Leave TOLVANE_RELOCATABLE off.")
+    endif()
+    if(NOT tolvane_config_tool_in_prefix)
+      message(FATAL_ERROR "TOLVANE_RELOCATABLE: the tool would be installed into "
+        "'${CMAKE_INSTALL_FULL_BINDIR}', outside the prefix '${CMAKE_INSTALL_PREFIX}', so "
+        "the prefix could not be found from where the tool lies. Give CMAKE_INSTALL_BINDIR "
+        "as a folder below the prefix, or leave TOLVANE_RELOCATABLE off.")
+    endif()
+  endif()
+endmacro()

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "install_root.h"
 #include "output.h"
 #include "settings.h"
 
@@ -45,8 +46,10 @@ bool put_id(uintmax_t id)
 
 bool print_configfiles()
 {
-    // The group comes first, and both lookups finish before the first line, so a missing
-    // account never leaves half a report behind.
+    // The paths, then the group, then the user, all before the first line, so a place
+    // that cannot be reported or a missing account never leaves half a report behind.
+    if (!paths_ready(paths::report))
+        return false;
     errno = 0;
     const struct group *gr = getgrnam(setting(mailgroup));
     if (gr == nullptr) {
@@ -65,16 +68,18 @@ bool print_configfiles()
 
     // One report line per source line, so that the order can be read off.
     // clang-format off
-    return out_text("userdb=") && out_string(setting(userdb)) &&
-           out_text("\nauthdaemonrc=") && out_string(setting(authdaemonrc)) &&
-           out_text("\nauthldaprc=") && out_string(setting(authldaprc)) &&
-           out_text("\nauthmysqlrc=") && out_string(setting(authmysqlrc)) &&
-           out_text("\nauthpgsqlrc=") && out_string(setting(authpgsqlrc)) &&
+    constexpr bool conf = layout::confdir_in_root;
+    return out_text("userdb=") && out_path(setting(userdb), conf) &&
+           out_text("\nauthdaemonrc=") && out_path(setting(authdaemonrc), conf) &&
+           out_text("\nauthldaprc=") && out_path(setting(authldaprc), layout::authldaprc_in_root) &&
+           out_text("\nauthmysqlrc=") && out_path(setting(authmysqlrc), conf) &&
+           out_text("\nauthpgsqlrc=") && out_path(setting(authpgsqlrc), conf) &&
            out_text("\nmailuser=") && out_string(setting(mailuser)) &&
            out_text("\nmailgroup=") && out_string(setting(mailgroup)) &&
            out_text("\nmailuid=") && put_id(uid) &&
            out_text("\nmailgid=") && put_id(gid) &&
-           out_text("\nsbindir=") && out_string(setting(sbindir)) && out_text("\n");
+           out_text("\nsbindir=") && out_path(setting(sbindir), layout::sbindir_in_root) &&
+           out_text("\n");
     // clang-format on
 }
 

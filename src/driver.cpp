@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "configfiles.h"
+#include "install_root.h"
 #include "output.h"
 #include "settings.h"
 #include "version_check.h"
@@ -69,8 +70,10 @@ bool give(answer what, const char *arg, const measured &installed)
         return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
                                                             : out_text("no\n");
     case answer::ldflags:
-        return out_text("-L") && out_string(setting(libdir)) && out_text(" -Wl,-rpath -Wl,") &&
-               out_string(setting(libdir)) && out_text("\n");
+        return paths_ready(paths::ldflags) && out_text("-L") &&
+               out_path(setting(libdir), layout::libdir_in_root) &&
+               out_text(" -Wl,-rpath -Wl,") &&
+               out_path(setting(libdir), layout::libdir_in_root) && out_text("\n");
     case answer::configfiles:
         return print_configfiles();
     }

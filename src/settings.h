@@ -22,6 +22,10 @@ extern const char mailuser[];
 extern const char mailgroup[];
 extern const char sbindir[];
 
+// The tool's own folder below the install prefix, "/bin" by default: a relocatable tool
+// takes it off the folder it finds itself in to get the root it reports under.
+extern const char bindir_from_root[];
+
 // The failure lines name the account as configured, so they are fixed at build time too.
 extern const char group_lookup_failure[];
 extern const char user_lookup_failure[];

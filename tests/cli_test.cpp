@@ -6,24 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "run_tool.h"
 #include "settings.h"
 
 namespace {
 
-using tolvane::libdir;
+namespace layout = tolvane::layout;
 
 const std::string version_line = std::string(tolvane::version) + "\n";
-const std::string ldflags_line =
-    std::string("-L") + libdir + " -Wl,-rpath -Wl," + libdir + "\n";
+const std::string libdir = reported(tolvane::libdir, layout::libdir_in_root);
+const std::string ldflags_line = "-L" + libdir + " -Wl,-rpath -Wl," + libdir + "\n";
 
 std::string report(const std::string &uid, const std::string &gid)
 {
-    return std::string("userdb=") + tolvane::userdb +
-           "\nauthdaemonrc=" + tolvane::authdaemonrc + "\nauthldaprc=" + tolvane::authldaprc +
-           "\nauthmysqlrc=" + tolvane::authmysqlrc + "\nauthpgsqlrc=" + tolvane::authpgsqlrc +
+    const bool conf = layout::confdir_in_root;
+    return "userdb=" + reported(tolvane::userdb, conf) +
+           "\nauthdaemonrc=" + reported(tolvane::authdaemonrc, conf) +
+           "\nauthldaprc=" + reported(tolvane::authldaprc, layout::authldaprc_in_root) +
+           "\nauthmysqlrc=" + reported(tolvane::authmysqlrc, conf) +
+           "\nauthpgsqlrc=" + reported(tolvane::authpgsqlrc, conf) +
            "\nmailuser=" + tolvane::mailuser + "\nmailgroup=" + tolvane::mailgroup +
-           "\nmailuid=" + uid + "\nmailgid=" + gid + "\nsbindir=" + tolvane::sbindir + "\n";
+           "\nmailuid=" + uid + "\nmailgid=" + gid +
+           "\nsbindir=" + reported(tolvane::sbindir, layout::sbindir_in_root) + "\n";
 }
 
 // The fixtures name the account "palvern"; a build for another account is tested by the

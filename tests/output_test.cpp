@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "run_tool.h"
 #include "settings.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 const std::string version_line = std::string(tolvane::version) + "\n";
 const std::string ldflags_line =
-    std::string("-L") + tolvane::libdir + " -Wl,-rpath -Wl," + tolvane::libdir + "\n";
+    "-L" + reported(tolvane::libdir, tolvane::layout::libdir_in_root) + " -Wl,-rpath -Wl," +
+    reported(tolvane::libdir, tolvane::layout::libdir_in_root) + "\n";
 
 struct write_case {
     std::vector<std::string> args;

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@
 #endif
 
 #include <stdexcept>
+
+#include "layout.h"
+#include "settings.h"
 
 namespace {
 
@@ -33,7 +37,79 @@ void check(int rc, const char *what)
         throw std::runtime_error(std::string(what) + ": " + strerror(rc));
 }
 
-std::string tool_path() { return env_or("TOLVANE_TEST_TOOL", TOOL_PATH); }
+// The root of the tree that holds the copy of a relocatable tool; empty until made. A
+// function's own, since tests may ask for it while other files' globals are constructed.
+std::string &copy_root_of_run()
+{
+    static std::string root;
+    return root;
+}
+
+void remove_copy()
+{
+    const std::string &copy_root = copy_root_of_run();
+    std::string tool = copy_root + tolvane::bindir_from_root + "/tolvane-config";
+    unlink(tool.c_str());
+    // The folders from the tool's own up to the root, deepest first.
+    std::string dir = copy_root + tolvane::bindir_from_root;
+    while (dir.size() > copy_root.size()) {
+        rmdir(dir.c_str());
+        dir.erase(dir.rfind('/'));
+    }
+    rmdir(copy_root.c_str());
+}
+
+void copy_file(const std::string &from, const std::string &to)
+{
+    FILE *in = fopen(from.c_str(), "rb");
+    FILE *out = fopen(to.c_str(), "wb");
+    bool ok = in != nullptr && out != nullptr;
+    char buf[65536];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0)
+        ok = fwrite(buf, 1, n, out) == n;
+    ok = ok && ferror(in) == 0;
+    if (in != nullptr)
+        fclose(in);
+    if (out != nullptr && fclose(out) != 0)
+        ok = false;
+    if (!ok || chmod(to.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot copy " + from + " to " + to + ": " + strerror(errno));
+}
+
+// Copies the relocatable tool into a fresh tree below TMPDIR, at its install folder.
+const std::string &relocatable_copy()
+{
+    std::string &copy_root = copy_root_of_run();
+    if (!copy_root.empty())
+        return copy_root;
+    std::string pattern = env_or("TMPDIR", "/tmp") + "/tolvane_relocatable_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp " + pattern + ": " + strerror(errno));
+    copy_root = pattern;
+    atexit(remove_copy);
+    std::string dir = copy_root;
+    std::string rest = tolvane::bindir_from_root;
+    for (size_t at = 1; at <= rest.size(); ++at) {
+        if (at == rest.size() || rest[at] == '/') {
+            dir = copy_root + rest.substr(0, at);
+            if (mkdir(dir.c_str(), 0700) != 0)
+                throw std::runtime_error("mkdir " + dir + ": " + strerror(errno));
+        }
+    }
+    copy_file(TOOL_PATH, dir + "/tolvane-config");
+    return copy_root;
+}
+
+std::string tool_path()
+{
+    const char *other = getenv("TOLVANE_TEST_TOOL");
+    if (other != nullptr && *other != '\0')
+        return other;
+    if (tolvane::layout::relocatable)
+        return relocatable_copy() + tolvane::bindir_from_root + "/tolvane-config";
+    return TOOL_PATH;
+}
 
 // posix_spawn takes a path, and the lean environment has no PATH to search.
 std::string find_in_path(const std::string &name)
@@ -299,4 +375,13 @@ run_result run_tool(const std::vector<std::string> &args, const std::string &acc
     else if (WIFSIGNALED(wstatus))
         r.signal = WTERMSIG(wstatus);
     return r;
+}
+
+std::string reported(const char *value, bool in_root)
+{
+    const char *other = getenv("TOLVANE_TEST_TOOL");
+    bool copied = other == nullptr || *other == '\0';
+    if (tolvane::layout::relocatable && in_root && copied)
+        return relocatable_copy() + value;
+    return value;
 }

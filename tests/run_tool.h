@@ -36,3 +36,10 @@ bool accounts_from_files();
 
 // The fixture's path, for messages.
 std::string fixture_dir(const std::string &accounts);
+
+// What the tool under test reports for a path setting: in a relocatable build a path
+// below the prefix (IN_ROOT) follows the root of the tree the tool lies in. The build
+// tree's tool may lie at a path that no answer could hold (a blank in it), so a
+// relocatable build tests a copy of it in a tree of the test's own, made when first needed
+// and removed when the test program ends.
+std::string reported(const char *value, bool in_root);
