@@ -19,7 +19,7 @@ SCALE = 90000
 REPORTS = 1000
 LIMITS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
           "memory_kib": 100, "static_vs_true": 0.05, "static_vs_nothing": 2.0,
-          "static_per_arg": 250}
+          "static_per_arg": 250, "relocatable_version": 500, "relocatable_answer": 1500}
 TRUE = "/bin/true"
 
 
@@ -141,4 +141,19 @@ def static_checks(ir, scaled):
          lambda v: f"{v}"),
         (f"static: write calls for {REPORTS:,} reports", LIMITS["writes"],
          scaled["report_writes"], lambda v: f"{v}"),
+    ]
+
+
+def relocatable_checks(fixed, relocatable):
+    """What finding and checking the install's root at run time may add: FIXED and
+    RELOCATABLE map "version", "ldflags" and "configfiles" to the instruction counts of the
+    same build without and with TOLVANE_RELOCATABLE, measured in the same run."""
+    more = lambda v: f"{v:+,}"
+    return [
+        ("relocatable `--version`: instructions more than fixed", LIMITS["relocatable_version"],
+         relocatable["version"] - fixed["version"], more),
+        ("relocatable `--ldflags`: instructions more than fixed", LIMITS["relocatable_answer"],
+         relocatable["ldflags"] - fixed["ldflags"], more),
+        ("relocatable `--configfiles`: instructions more than fixed",
+         LIMITS["relocatable_answer"], relocatable["configfiles"] - fixed["configfiles"], more),
     ]

@@ -6,11 +6,14 @@
 namespace tolvane {
 namespace {
 
-enum : unsigned char { in_value = 1, in_libdir = 2 };
+// A byte that a value, or a library directory, may hold wherever it stands. "." and "~"
+// are allowed only where they start no ".." component and are not expanded, and bytes
+// above 127 only in UTF-8 characters, so those are looked at more closely.
+enum : unsigned char { plain_in_value = 1, plain_in_libdir = 2 };
 
 // Built at compile time from the same punctuation lists that configure checks with.
 struct byte_table {
-    unsigned char bits[128] = {};
+    unsigned char bits[256] = {};
 };
 
 constexpr byte_table make_table()
@@ -20,16 +23,29 @@ constexpr byte_table make_table()
         bool alnum =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (alnum)
-            t.bits[c] = in_value | in_libdir;
+            t.bits[c] = plain_in_value | plain_in_libdir;
     }
     for (const char *p = layout::value_punct; *p != '\0'; ++p)
-        t.bits[static_cast<unsigned char>(*p)] |= in_value;
+        t.bits[static_cast<unsigned char>(*p)] |= plain_in_value;
     for (const char *p = layout::libdir_punct; *p != '\0'; ++p)
-        t.bits[static_cast<unsigned char>(*p)] |= in_libdir;
+        t.bits[static_cast<unsigned char>(*p)] |= plain_in_libdir;
+    t.bits['.'] = 0;
+    t.bits['~'] = 0;
     return t;
 }
 
 constexpr byte_table table = make_table();
+
+// Whether configure's lists allow the byte at all, "." and "~" included.
+constexpr bool listed(unsigned char c, rule which)
+{
+    const char *p = which == rule::libdir ? layout::libdir_punct : layout::value_punct;
+    for (; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) == c)
+            return true;
+    }
+    return false;
+}
 
 const char *ascii_reason(unsigned char c)
 {
@@ -109,23 +125,29 @@ const char *utf8_reason(const unsigned char *s, size_t left)
 refusal check_value(const char *text, size_t length, rule which)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(text);
-    const unsigned char need = which == rule::libdir ? in_libdir : in_value;
+    const unsigned char plain = which == rule::libdir ? plain_in_libdir : plain_in_value;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = s[i];
-        if (c < 0x80) {
-            if ((table.bits[c] & need) == 0)
-                return {i, ascii_reason(c)};
-            // An assignment expands "~" at the start of a value and after a ":".
-            if (c == '~' && (i == 0 || s[i - 1] == ':'))
-                return {
-                    i,
-                    "stands at the start or after ':', where eval of the report expands it"};
+        // The common case costs one look-up: a root is checked on every run that needs it.
+        if ((table.bits[c] & plain) != 0)
+            continue;
+        if (c == '.') {
             // A ".." component may name another folder where a link stands before it.
-            if (c == '.' && i + 1 < length && s[i + 1] == '.' && (i == 0 || s[i - 1] == '/') &&
+            if (i + 1 < length && s[i + 1] == '.' && (i == 0 || s[i - 1] == '/') &&
                 (i + 2 == length || s[i + 2] == '/'))
                 return {i, "starts a '..' component, which readers resolve in different ways"};
             continue;
         }
+        if (c == '~' && listed(c, which)) {
+            // An assignment expands "~" at the start of a value and after a ":".
+            if (i == 0 || s[i - 1] == ':')
+                return {
+                    i,
+                    "stands at the start or after ':', where eval of the report expands it"};
+            continue;
+        }
+        if (c < 0x80)
+            return {i, ascii_reason(c)};
         if (which == rule::libdir)
             return {i, "is above 127, which pkg-config --libs writes with a backslash in a "
                        "library directory"};

@@ -51,6 +51,27 @@ function(run_tool tool accounts)
   set(status "${rc}" PARENT_SCOPE)
 endfunction()
 
+# Runs ARGN with the passwd and group files of the fixture ACCOUNTS bound over
+# /etc/passwd and /etc/group in a private mount namespace, where any C library's own files
+# backend reads them (nss_wrapper serves dynamically linked glibc programs only): as root
+# directly, and as anyone else in a user namespace of their own. Sets out, err and status
+# in the caller.
+function(run_on_account_files accounts)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(user_namespace "")
+  if(NOT uid STREQUAL "0")
+    set(user_namespace --map-root-user)
+  endif()
+  execute_process(
+    COMMAND unshare ${user_namespace} --mount sh -c "mount --make-rprivate / && \
+mount --bind \"$1/passwd\" /etc/passwd && mount --bind \"$1/group\" /etc/group && \
+shift && exec \"$@\"" sh "${FIXTURES}/${accounts}" ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  set(out "${o}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+  set(status "${rc}" PARENT_SCOPE)
+endfunction()
+
 function(expect what actual expected)
   if(NOT actual STREQUAL expected)
     fail("${what}:\n--- got ---\n${actual}\n--- expected ---\n${expected}")

@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# An install at a place that a reported path could not hold is refused, never printed:
+# a relocatable tree copied there, and a fixed install moved there by rewriting its prefix
+# in place. The tool answers what needs no place, then stops with status 1 and one line
+# naming the place and the byte; eval of what it wrote runs nothing, and the CMake package
+# refuses the place too.
+
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(evals "${WORK_DIR}/evals")
+file(MAKE_DIRECTORY "${evals}")
+
+# Runs TOOL at the refused PLACE, which holds BYTE first of what the rule refuses.
+function(expect_refused_place tool place byte)
+  set(name "the tool at '${place}'")
+  string(REGEX REPLACE "([][\\\\.*+?^$()|])" "\\\\\\1" place_pattern "${place}")
+  string(REGEX REPLACE "([][\\\\.*+?^$()|])" "\\\\\\1" byte_pattern "${byte}")
+  foreach(answer IN ITEMS --ldflags --configfiles)
+    run_tool("${tool}" account --version ${answer} --version)
+    expect("${name}: ${answer}" "${out}|${status}" "0.73.2\n|1")
+    if(NOT err MATCHES "^tolvane-config: cannot report [^\n]*'${place_pattern}[^\n]*': byte '${byte_pattern}' [^\n]+\n$")
+      fail("${name}: ${answer} does not name the place and '${byte}' in one line:\n${err}")
+    endif()
+  endforeach()
+  # What a configure script does with the report runs nothing.
+  execute_process(COMMAND sh -c "r=$(\"$1\" --configfiles) ; eval \"$r\"" sh "${tool}"
+                  WORKING_DIRECTORY "${evals}" OUTPUT_QUIET ERROR_QUIET)
+  file(GLOB made "${evals}/*")
+  if(made)
+    fail("${name}: eval of its report made ${made}")
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+install_relocatable("${WORK_DIR}/orig" /srv/tolvane)
+set(n 0)
+foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semicolon}"
+                       "t`touch canary-c`|`")
+  string(REPLACE "{semicolon}" ";" entry "${entry}")
+  string(FIND "${entry}" "|" bar REVERSE)
+  string(SUBSTRING "${entry}" 0 ${bar} folder)
+  math(EXPR bar "${bar} + 1")
+  string(SUBSTRING "${entry}" ${bar} -1 byte)
+  math(EXPR n "${n} + 1")
+  set(place "${WORK_DIR}/${n}/${folder}")
+  file(MAKE_DIRECTORY "${WORK_DIR}/${n}")
+  file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${place}")
+  expect_refused_place("${place}/bin/tolvane-config" "${place}" "${byte}")
+
+  # CMake takes a ";" in CMAKE_PREFIX_PATH for a list, so that place cannot be named.
+  if(byte STREQUAL ";")
+    continue()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/../consumers/cmake"
+                          -B "${WORK_DIR}/${n}/consumer" -G "${GENERATOR}"
+                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${place}"
+                          "-DVALUES=${WORK_DIR}/${n}/values.txt" "-DPROBE_DIR=${PROBE_DIR}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  if(rc EQUAL 0 OR NOT o MATCHES "cannot be reported" OR EXISTS "${WORK_DIR}/${n}/values.txt")
+    fail("find_package(Tolvane) at '${place}' was not refused (${rc}):\n${o}")
+  endif()
+endforeach()
+
+# A fixed install built under a long placeholder and moved to a folder with a blank by
+# rewriting the placeholder in place, as a package manager does.
+set(placeholder "${WORK_DIR}/placeholder")
+string(LENGTH "${placeholder}" length)
+while(length LESS 200)
+  string(APPEND placeholder "_placehold")
+  string(LENGTH "${placeholder}" length)
+endwhile()
+configure_and_build("${WORK_DIR}/fixed" -DCMAKE_BUILD_TYPE=Release
+                    "-DCMAKE_INSTALL_PREFIX=${placeholder}")
+run_checked("staging the fixed install" "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
+            "${CMAKE_COMMAND}" --install "${WORK_DIR}/fixed")
+set(moved "${WORK_DIR}/moved dir/p")
+file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${moved}")
+run_checked("moving the fixed install" "${Python3_EXECUTABLE}"
+            "${CMAKE_CURRENT_LIST_DIR}/../consumers/relocate.py" "${placeholder}" "${moved}"
+            "${moved}")
+expect_refused_place("${moved}/bin/tolvane-config" "${moved}" " ")
+
+finish_test()
