@@ -14,6 +14,7 @@ cc, and root for the static tool's account (bound over /etc/passwd in a mount na
 """
 
 import argparse
+import atexit
 import datetime
 import json
 import os
@@ -26,10 +27,11 @@ import sys
 import tempfile
 
 from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, build_nothing, build_static,
-                     checks, environment, files_wrapper, instructions, nss_env, scale,
-                     static_checks)
+                     checks, environment, files_wrapper, instructions, nss_env,
+                     relocatable_checks, scale, static_checks)
 
 BUILD = os.path.join(ROOT, "build", "bench")
+RELOCATABLE_BUILD = os.path.join(ROOT, "build", "bench-relocatable")
 STATIC_BUILD = os.path.join(ROOT, "build", "bench-static")
 MUSL_SPECS = "/usr/lib/x86_64-linux-musl/musl-gcc.specs"
 
@@ -52,6 +54,21 @@ def build():
         pc.write(f"libdir={libdir}\n\nName: tolvane\nDescription: Tolvane authentication "
                  f"library\nVersion: 0.73.2\nLibs: -L${{libdir}} -Wl,-rpath -Wl,${{libdir}}\n")
     return tool, bare, pcdir
+
+
+def build_relocatable():
+    """The same build with TOLVANE_RELOCATABLE, which finds its root at run time."""
+    run(["cmake", "-S", ROOT, "-B", RELOCATABLE_BUILD, "-G", "Ninja",
+         "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DTOLVANE_RELOCATABLE=ON"],
+        stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", RELOCATABLE_BUILD], stdout=subprocess.DEVNULL)
+    # Measured in a tree of its own below TMPDIR: the clone's path may hold a blank, which
+    # the relocatable tool would refuse to report.
+    tree = tempfile.mkdtemp(prefix="tolvane_bench_")
+    os.mkdir(os.path.join(tree, "bin"))
+    tool = os.path.join(tree, "bin", "tolvane-config")
+    shutil.copy2(os.path.join(RELOCATABLE_BUILD, "bin", "tolvane-config"), tool)
+    return tool
 
 
 def build_static_tool():
@@ -122,6 +139,8 @@ def main():
             sys.exit(f"{need} not found; the README's Benchmark section says what to install")
 
     tool, bare, pcdir = build()
+    relocatable = build_relocatable()
+    atexit.register(shutil.rmtree, os.path.dirname(os.path.dirname(relocatable)), True)
     static, nothing, static_bare = build_static_tool()
     files = files_wrapper()
     nss = nss_env()
@@ -137,6 +156,10 @@ def main():
         ("bare lookups + printf", [bare], nss, None),
         ("tolvane-config --configfiles", [tool, "--configfiles"], nss,
          "bare lookups + printf"),
+        ("relocatable --version", [relocatable, "--version"], {}, "tolvane-config --version"),
+        ("relocatable --ldflags", [relocatable, "--ldflags"], {}, "tolvane-config --ldflags"),
+        ("relocatable --configfiles", [relocatable, "--configfiles"], nss,
+         "tolvane-config --configfiles"),
         ("pkgconf --modversion", ["pkgconf", "--modversion", "tolvane"], pc, "/bin/true"),
         ("pkgconf --atleast-version=0.70", ["pkgconf", "--atleast-version=0.70", "tolvane"],
          pc, "/bin/true"),
@@ -203,6 +226,11 @@ def main():
         ("ldflags", "tolvane-config --ldflags"), ("bare", "bare lookups + printf"),
         ("configfiles", "tolvane-config --configfiles"))}
     for what, limit, value, fmt in checks(ir, scaled):
+        target(what, limit, value, fmt)
+    fixed = {k: ir[k] for k in ("version", "ldflags", "configfiles")}
+    moved = {k: results[f"relocatable --{k}"]["ir"] for k in ("version", "ldflags",
+                                                             "configfiles")}
+    for what, limit, value, fmt in relocatable_checks(fixed, moved):
         target(what, limit, value, fmt)
     worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
                 for n in results if n.startswith("tolvane-config"))
