@@ -1,4 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
+include("${CMAKE_CURRENT_LIST_DIR}/literal.cmake")
+
 # Checks the installation settings once and derives from them every value the build
 # reports, so that the tool's header, the manual page, tolvane.pc and the CMake package
 # are filled from the same text and cannot drift apart.
@@ -13,8 +15,19 @@ set(tolvane_keys
   version libdir confdir userdb authdaemonrc authldaprc authmysqlrc authpgsqlrc mailuser
   mailgroup sbindir config_tool)
 
+# A path that follows the prefix is named with what it was derived from, which is what
+# the user set; its own name alone would point at a variable they never gave.
+set(_tolvane_source_TOLVANE_LIBDIR CMAKE_INSTALL_LIBDIR)
+set(_tolvane_source_TOLVANE_CONFDIR CMAKE_INSTALL_SYSCONFDIR)
+set(_tolvane_source_TOLVANE_SBINDIR CMAKE_INSTALL_SBINDIR)
+
 function(_tolvane_refuse name what why)
-  message(FATAL_ERROR "${name} ${what}, ${why}: '${${name}}'")
+  set(shown "${name}")
+  if(DEFINED _tolvane_source_${name} AND DEFINED CACHE{_${name}_DERIVED} AND
+     "$CACHE{${name}}" STREQUAL "$CACHE{_${name}_DERIVED}")
+    set(shown "${name}, derived from CMAKE_INSTALL_PREFIX and ${_tolvane_source_${name}},")
+  endif()
+  message(FATAL_ERROR "${shown} ${what}, ${why}: '${${name}}'")
 endfunction()
 
 # White space other than line breaks: tab, vertical tab, form feed and the blank.
@@ -50,23 +63,24 @@ function(_tolvane_libdir_reason out byte)
   set(${out} "${why}" PARENT_SCOPE)
 endfunction()
 
-function(_tolvane_check_libdir)
-  if(TOLVANE_LIBDIR STREQUAL "")
-    message(FATAL_ERROR "TOLVANE_LIBDIR is empty; --ldflags needs the library's directory")
+# NAME is TOLVANE_LIBDIR, or the prefix when the library directory follows it.
+function(_tolvane_check_libdir name)
+  if("${${name}}" STREQUAL "")
+    message(FATAL_ERROR "${name} is empty; --ldflags needs the library's directory")
   endif()
-  if("${TOLVANE_LIBDIR}" MATCHES "[${_tolvane_blanks}]")
-    _tolvane_refuse(TOLVANE_LIBDIR "holds white space"
+  if("${${name}}" MATCHES "[${_tolvane_blanks}]")
+    _tolvane_refuse(${name} "holds white space"
                     "which would split the --ldflags line into extra words")
   endif()
-  if("${TOLVANE_LIBDIR}" MATCHES "[${_tolvane_high_bytes}]")
-    _tolvane_refuse(TOLVANE_LIBDIR "holds a byte above 127" "which --ldflags cannot carry \
+  if("${${name}}" MATCHES "[${_tolvane_high_bytes}]")
+    _tolvane_refuse(${name} "holds a byte above 127" "which --ldflags cannot carry \
 (pkg-config --libs writes it with a backslash, which a shell keeps); a library directory \
 may hold only ASCII letters, digits and / . _ + @ = ~ -")
   endif()
-  if("${TOLVANE_LIBDIR}" MATCHES "([^A-Za-z0-9${_tolvane_libdir_punct}-])")
+  if("${${name}}" MATCHES "([^A-Za-z0-9${_tolvane_libdir_punct}-])")
     set(byte "${CMAKE_MATCH_1}")
     _tolvane_libdir_reason(why "${byte}")
-    _tolvane_refuse(TOLVANE_LIBDIR "holds '${byte}'" "which --ldflags cannot carry (${why}); \
+    _tolvane_refuse(${name} "holds '${byte}'" "which --ldflags cannot carry (${why}); \
 a library directory may hold only ASCII letters, digits and / . _ + @ = ~ -")
   endif()
 endfunction()
@@ -125,6 +139,23 @@ ${_u8_lead3}${_u8_tail}${_u8_tail}|${_u8_lead3b}${_u8_tail}${_u8_tail}|\
 ${_u8_ed}${_u8_ed_tail}${_u8_tail}|${_u8_f0}${_u8_f0_tail}${_u8_tail}${_u8_tail}|\
 ${_u8_lead4}${_u8_tail}${_u8_tail}${_u8_tail}|${_u8_f4}${_u8_f4_tail}${_u8_tail}${_u8_tail}")
 
+# Characters that are valid UTF-8 and still change the value for a reader: the C1 controls
+# and the no-break space (U+0080 to U+00A0), the other Unicode white space (U+1680, U+2000
+# to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) and the byte order mark (U+FEFF).
+# No lead byte is ever a continuation byte, so in valid UTF-8 these byte sequences match
+# whole characters only.
+string(ASCII 194 _u8_c2)
+string(ASCII 225 154 128 _u8_1680)
+string(ASCII 226 128 _u8_e2_80)
+string(ASCII 226 129 159 _u8_205f)
+string(ASCII 227 128 128 _u8_3000)
+string(ASCII 239 187 191 _u8_feff)
+_tolvane_byte_range(_u8_c1_nbsp 128 160)
+_tolvane_byte_range(_u8_2000 128 138)
+string(ASCII 168 169 175 _u8_2028_202f)
+set(_tolvane_unicode_blank "${_u8_c2}${_u8_c1_nbsp}|${_u8_1680}|${_u8_e2_80}${_u8_2000}|\
+${_u8_e2_80}[${_u8_2028_202f}]|${_u8_205f}|${_u8_3000}|${_u8_feff}")
+
 # The longest path Linux opens is 4,095 bytes; no reported value is longer.
 set(_tolvane_value_max 4095)
 set(tolvane_value_max ${_tolvane_value_max})
@@ -139,6 +170,11 @@ function(_tolvane_check_value name value)
   if(ascii MATCHES "[${_tolvane_high_bytes}]")
     _tolvane_refuse(${name} "holds a byte sequence that is not UTF-8"
       "which Meson cannot read from tolvane.pc and clang refuses in the tool's source")
+  endif()
+  if(value MATCHES "${_tolvane_unicode_blank}")
+    _tolvane_refuse(${name} "holds a Unicode blank, C1 control or byte order mark" "which \
+Meson strips from what tolvane.pc gives and other readers split at, so they would read \
+another value than the tool's")
   endif()
   if(ascii MATCHES "[${_tolvane_blanks}]")
     _tolvane_refuse(${name} "holds white space"
@@ -193,9 +229,26 @@ macro(tolvane_derive_settings)
 line per value, so a caller would read a line that is not there")
     endif()
   endforeach()
-  _tolvane_check_libdir()
+  # Every path that follows the prefix holds it, so a prefix that a path could not hold
+  # is refused as itself, before the paths derived from it.
+  if("${CMAKE_INSTALL_PREFIX}" MATCHES "(^|/)\\.\\.(/|$)")
+    _tolvane_refuse(CMAKE_INSTALL_PREFIX "holds a '..' component" "which readers resolve \
+in different ways; give the directory it names")
+  endif()
+  _tolvane_check_value(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  if(DEFINED CACHE{_TOLVANE_LIBDIR_DERIVED} AND
+     "$CACHE{TOLVANE_LIBDIR}" STREQUAL "$CACHE{_TOLVANE_LIBDIR_DERIVED}")
+    _tolvane_check_libdir(CMAKE_INSTALL_PREFIX)
+  endif()
+  _tolvane_check_libdir(TOLVANE_LIBDIR)
   foreach(_name IN LISTS _tolvane_settings)
     _tolvane_check_value(${_name} "${${_name}}")
+  endforeach()
+  foreach(_name IN ITEMS TOLVANE_MAILUSER TOLVANE_MAILGROUP)
+    if("${${_name}}" STREQUAL "")
+      message(FATAL_ERROR "${_name} is empty; --configfiles looks the mail account up by "
+                          "this name, and no account has an empty one")
+    endif()
   endforeach()
   # A relative path would mean something else in every caller's working directory.
   foreach(_name IN ITEMS TOLVANE_LIBDIR TOLVANE_CONFDIR TOLVANE_SBINDIR TOLVANE_AUTHLDAPRC)
@@ -208,22 +261,26 @@ line per value, so a caller would read a line that is not there")
   set(tolvane_version "${TOLVANE_VERSION}")
   set(tolvane_mailuser "${TOLVANE_MAILUSER}")
   set(tolvane_mailgroup "${TOLVANE_MAILGROUP}")
-  foreach(_key IN ITEMS libdir confdir authldaprc sbindir config_tool)
+  foreach(_key IN ITEMS libdir confdir authldaprc sbindir)
     string(TOUPPER "TOLVANE_${_key}" _name)
     _tolvane_normal_path(tolvane_${_key} ${_name} "${${_name}}")
   endforeach()
+  # The tool's own path comes from GNUInstallDirs' bindir, which is what the user set.
+  _tolvane_normal_path(tolvane_config_tool CMAKE_INSTALL_BINDIR "${TOLVANE_CONFIG_TOOL}")
+  # The files in the configuration directory; the directory "/" is no reason for "//".
+  string(REGEX REPLACE "/$" "" _confdir "${tolvane_confdir}")
   foreach(_file IN ITEMS userdb authdaemonrc authmysqlrc authpgsqlrc)
-    set(tolvane_${_file} "${tolvane_confdir}/${_file}")
+    set(tolvane_${_file} "${_confdir}/${_file}")
   endforeach()
   _tolvane_split_at_prefix()
   # Each value as it is reported, under the setting that gives it: a file name added to a
-  # directory can make it too long, and the install prefix gives the tool's own path.
+  # directory can make it too long, and GNUInstallDirs' bindir gives the tool's own path.
   foreach(_key IN ITEMS libdir confdir userdb authdaemonrc authldaprc authmysqlrc
                         authpgsqlrc mailuser mailgroup sbindir config_tool)
     if(_key MATCHES "^(userdb|authdaemonrc|authmysqlrc|authpgsqlrc)$")
       set(_name TOLVANE_CONFDIR)
     elseif(_key STREQUAL "config_tool")
-      set(_name CMAKE_INSTALL_PREFIX)
+      set(_name CMAKE_INSTALL_BINDIR)
     else()
       string(TOUPPER "TOLVANE_${_key}" _name)
     endif()

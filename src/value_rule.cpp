@@ -29,8 +29,8 @@ constexpr byte_table make_table()
         t.bits[static_cast<unsigned char>(*p)] |= plain_in_value;
     for (const char *p = layout::libdir_punct; *p != '\0'; ++p)
         t.bits[static_cast<unsigned char>(*p)] |= plain_in_libdir;
-    t.bits['.'] = 0;
-    t.bits['~'] = 0;
+    t.bits[static_cast<unsigned char>('.')] = 0;
+    t.bits[static_cast<unsigned char>('~')] = 0;
     return t;
 }
 

@@ -177,7 +177,11 @@ endfunction()
 # values into roff, and man reads it without a warning.
 function(check_manual page)
   file(READ "${page}" text)
-  foreach(value IN LISTS ARGN)
+  # Each argument as it was given: a "]" in a value would stop a list of them from
+  # splitting.
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    set(value "${ARGV${i}}")
     string(REPLACE "\\" "\\e" value "${value}")
     string(REPLACE "-" "\\-" value "${value}")
     string(REPLACE " " "\\ " value "${value}")

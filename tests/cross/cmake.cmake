@@ -1,10 +1,27 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # find_package(Tolvane) in a cross build, given the sysroot as CMAKE_SYSROOT
-# (VARIANT=sysroot) or as CMAKE_FIND_ROOT_PATH alone (VARIANT=find_root): the variables
+# (VARIANT=sysroot) or as CMAKE_FIND_ROOT_PATH alone (VARIANT=find_root), or neither
+# (VARIANT=none, where it must not be found outside the target's tree): the variables
 # are the target's, Tolvane::Tolvane links against the sysroot's library directory, and
 # the program runs on the target.
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+
+# With neither root given, the toolchain file's own root keeps every package of the build
+# machine out of reach: the sysroot's install named as a plain build-machine path, which
+# is where the build machine's own packages would lie, is not found.
+if(VARIANT STREQUAL "none")
+  execute_process(COMMAND "${CMAKE_COMMAND}"
+    -S "${CMAKE_CURRENT_LIST_DIR}/../consumers/cmake" -B "${work}/build" -G "${GENERATOR}"
+    --toolchain "${TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${sysroot}${CMAKE_INSTALL_PREFIX}"
+    "-DVALUES=${work}/values.txt" "-DPROBE_DIR=${PROBE_DIR}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  if(rc EQUAL 0 OR NOT o MATCHES "Could not find a package configuration file provided by")
+    fail("a cross consumer with no root found a package of the build machine's (${rc}):\n${o}")
+  endif()
+  finish()
+  return()
+endif()
 
 if(VARIANT STREQUAL "sysroot")
   set(root "-DCMAKE_SYSROOT=${sysroot}")

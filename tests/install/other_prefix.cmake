@@ -11,7 +11,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${dir}" --prefix "${WORK_D
                 RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
 string(REGEX REPLACE "[ \n]+" " " said "${e}")
 if(rc EQUAL 0 OR NOT said MATCHES "configured for the prefix '${WORK_DIR}/configured'.*\
-Configure with -DCMAKE_INSTALL_PREFIX=${WORK_DIR}/elsewhere instead, or stage the install with DESTDIR")
+Configure with -DCMAKE_INSTALL_PREFIX=${WORK_DIR}/elsewhere instead, stage the install with DESTDIR")
   fail("cmake --install --prefix elsewhere was not stopped with its reason (${rc}):\n${e}")
 endif()
 if(EXISTS "${WORK_DIR}/elsewhere")

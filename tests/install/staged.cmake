@@ -21,4 +21,16 @@ check_answers("${WORK_DIR}/stage/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/p
 check_manual("${WORK_DIR}/stage/pkg/tv/share/man/man1/tolvane-config.1"
   /pkg/tv/lib/palvern-tolvane /pkg/tv/etc/tolvane/authdaemonrc)
 
+# CMake's own staging prefix, as a cross build uses it, installs like DESTDIR: the files
+# lie under it and report the install prefix.
+set(dir "${WORK_DIR}/staging-build")
+configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/pkg/tv
+                    "-DCMAKE_STAGING_PREFIX=${WORK_DIR}/staging")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${dir}" RESULT_VARIABLE rc
+                OUTPUT_QUIET ERROR_VARIABLE err)
+expect("cmake --install with CMAKE_STAGING_PREFIX" "${rc}|${err}" "0|")
+check_answers("${WORK_DIR}/staging/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
+  CONFDIR /pkg/tv/etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin
+  ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+
 finish_test()

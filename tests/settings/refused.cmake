@@ -5,6 +5,7 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/values.cmake")
+include("${SOURCE_DIR}/cmake/literal.cmake")
 
 # Trailing white space reaches configure only through a cache script or the cache editor.
 list(APPEND refused_rows "TOLVANE_MAILUSER=palvern  => TOLVANE_MAILUSER holds white space")
@@ -23,7 +24,8 @@ foreach(row IN LISTS refused_rows)
   string(REPLACE "{semicolon}" ";" reason "${reason}")
   math(EXPR n "${n} + 1")
   set(dir "${WORK_DIR}/${n}")
-  file(WRITE "${dir}/settings.cmake" "set(${name} [==[${value}]==] CACHE STRING \"\")\n")
+  tolvane_cmake_literal(literal "${value}")
+  file(WRITE "${dir}/settings.cmake" "set(${name} ${literal} CACHE STRING \"\")\n")
   configure("${dir}/build" -C "${dir}/settings.cmake")
   string(REGEX REPLACE "[ \n]+" " " flat "${configure_log}")
   string(FIND "${flat}" "${reason}" at)

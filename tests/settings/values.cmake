@@ -10,6 +10,12 @@ string(ASCII 195 lone_lead)           # the first byte of a two-byte character, 
 string(ASCII 192 175 overlong_slash)  # "/" in two bytes, which UTF-8 forbids
 string(ASCII 237 160 128 surrogate)   # U+D800, a UTF-16 surrogate
 string(REPEAT "a" 4094 long_name)  # with its leading "/", the longest path
+# Valid UTF-8 that readers strip or split at: U+00A0, U+2028, U+0085, U+009B and U+FEFF.
+string(ASCII 194 160 no_break_space)
+string(ASCII 226 128 168 line_separator)
+string(ASCII 194 133 next_line)
+string(ASCII 194 155 c1_control)
+string(ASCII 239 187 191 byte_order_mark)
 
 # "SETTING=value => words of the message"; "{semicolon}" stands for ";", which would split the
 # list. Each row configures once, with the value given in a cache script (-C), and must
@@ -65,17 +71,33 @@ set(refused_rows
   "TOLVANE_CONFDIR=/${long_name} => TOLVANE_CONFDIR gives a value of 4102 bytes"
   # ".." can mean another directory where a symbolic link stands before it.
   "TOLVANE_CONFDIR=/x/../y => TOLVANE_CONFDIR holds a '..' component"
-  "TOLVANE_LIBDIR=/usr/lib/.. => TOLVANE_LIBDIR holds a '..' component")
+  "TOLVANE_LIBDIR=/usr/lib/.. => TOLVANE_LIBDIR holds a '..' component"
+  # What the user set is named, not a value derived from it.
+  "CMAKE_INSTALL_PREFIX=/tmp/x/../p => CMAKE_INSTALL_PREFIX holds a '..' component"
+  "CMAKE_INSTALL_PREFIX=/srv/a b => CMAKE_INSTALL_PREFIX holds white space"
+  "CMAKE_INSTALL_LIBDIR=../lib => TOLVANE_LIBDIR, derived from CMAKE_INSTALL_PREFIX and CMAKE_INSTALL_LIBDIR, holds a '..' component"
+  "CMAKE_INSTALL_BINDIR=../bin => CMAKE_INSTALL_BINDIR holds a '..' component"
+  # The report looks the account up by name, and no account has an empty one.
+  "TOLVANE_MAILUSER= => TOLVANE_MAILUSER is empty"
+  "TOLVANE_MAILGROUP= => TOLVANE_MAILGROUP is empty"
+  # Valid UTF-8 that Meson strips and other readers split at.
+  "TOLVANE_MAILUSER=palvern${no_break_space} => TOLVANE_MAILUSER holds a Unicode blank"
+  "TOLVANE_CONFDIR=/etc/a${line_separator}b => TOLVANE_CONFDIR holds a Unicode blank"
+  "TOLVANE_SBINDIR=/sbin${next_line} => TOLVANE_SBINDIR holds a Unicode blank"
+  "TOLVANE_MAILGROUP=g${c1_control}x => TOLVANE_MAILGROUP holds a Unicode blank, C1 control"
+  "TOLVANE_AUTHLDAPRC=${byte_order_mark}/etc/ldap => TOLVANE_AUTHLDAPRC holds a Unicode blank, C1 control or byte order mark")
 
 # Sets of accepted values, one install each; @PREFIX@ is the install's prefix. Each gives
 # SETTING=value, or SETTING=value|what it is reported as where configure writes a path in
-# normal form. "compiler" names the compiler the install is built with; each set is built
+# normal form. A "]" at a value's end, and "]=" after a "]]", would close a CMake bracket
+# argument that was not written for them; "{close}" stands for a "]" that no "[" opens,
+# which would stop a CMake list from splitting. "compiler" names the compiler the install is built with; each set is built
 # with the other one too, warnings as errors.
 set(accepted_custom
   "compiler=g++"
   "TOLVANE_LIBDIR=@PREFIX@/opt/tv-lib@2=y~/tv+1"
   "TOLVANE_CONFDIR=/srv/tv_conf/+a=b,c:d%e@PC_LIBDIR@^g!h*i?j[k]l{m,n}~o"
-  "TOLVANE_AUTHLDAPRC=/srv/ldap@CMAKE_COMMAND@/authldaprc"
+  "TOLVANE_AUTHLDAPRC=/srv/ldap@CMAKE_COMMAND@/authldaprc{close}"
   "TOLVANE_MAILUSER=tv.mail-user_1"
   "TOLVANE_MAILGROUP=mail@PROJECT_NAME@"
   "TOLVANE_SBINDIR=/opt/what??/sbin??=//x/./y/|/opt/what??/sbin??=/x/y")
@@ -85,4 +107,4 @@ set(accepted_unicode
   "TOLVANE_AUTHLDAPRC=/${long_name}"
   "TOLVANE_MAILUSER=palvern"
   "TOLVANE_MAILGROUP=palvern"
-  "TOLVANE_SBINDIR=/usr/sbin")
+  "TOLVANE_SBINDIR=/srv/sb{close}{close}in{close}=")

@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The prefix "/" installs, staged with DESTDIR, and every route names where the files
+# really lie: GNUInstallDirs puts the tool and the library's files below /usr there.
+
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+
+set(dir "${WORK_DIR}/build")
+set(stage "${WORK_DIR}/stage")
+configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/)
+run_checked("cmake --install of the prefix /" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
+            "${CMAKE_COMMAND}" --install "${dir}")
+file(GLOB_RECURSE installed RELATIVE "${stage}" "${stage}/*")
+list(SORT installed)
+expect("installed files" "${installed}" "usr/bin/tolvane-config;\
+usr/lib/cmake/Tolvane/TolvaneConfig.cmake;usr/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;\
+usr/lib/pkgconfig/tolvane.pc;usr/share/man/man1/tolvane-config.1")
+
+check_answers("${stage}/usr/bin/tolvane-config" LIBDIR /usr/lib/palvern-tolvane
+  CONFDIR /etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /usr/sbin
+  ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
+file(STRINGS "${stage}/usr/lib/pkgconfig/tolvane.pc" pc REGEX "^(prefix|config_tool)=")
+expect("tolvane.pc" "${pc}" "prefix=/;config_tool=\${runtime_root}/usr/bin/tolvane-config")
+
+# The package, found in the stage, finds the tool and the link directory where they lie.
+file(WRITE "${WORK_DIR}/consumer/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(root_prefix NONE)
+find_package(Tolvane REQUIRED)
+get_target_property(tool Tolvane::tolvane-config IMPORTED_LOCATION)
+get_target_property(link Tolvane::Tolvane INTERFACE_LINK_DIRECTORIES)
+file(WRITE \"\${CMAKE_BINARY_DIR}/found.txt\" \"\${tool}|\${link}|\${Tolvane_LIBDIR}\")
+")
+run_checked("find_package(Tolvane) in the stage" "${CMAKE_COMMAND}"
+            -S "${WORK_DIR}/consumer" -B "${WORK_DIR}/consumer/build"
+            "-DCMAKE_PREFIX_PATH=${stage}/usr")
+expect_file_text("the package in the stage" "${WORK_DIR}/consumer/build/found.txt"
+  "${stage}/usr/bin/tolvane-config|${stage}/usr/lib/palvern-tolvane|/usr/lib/palvern-tolvane")
+
+finish_test()
