@@ -30,14 +30,32 @@ def build_bare(out):
     return out
 
 
+MUSL_LIBDIR = "/usr/lib/x86_64-linux-musl"
+
+
+def static_pie_specs(folder):
+    """The project's settings file that makes musl-gcc link a real static-pie, filled in
+    as the build fills it."""
+    with open(os.path.join(ROOT, "cmake", "musl-static-pie.specs.in")) as f:
+        text = f.read().replace("@TOLVANE_MUSL_LIBDIR@", MUSL_LIBDIR)
+    path = os.path.join(folder, "musl-static-pie.specs")
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
 def build_static(out, source):
-    """Builds SOURCE as a plain static musl program: the floor for the static tool."""
-    subprocess.run(["musl-gcc", "-O2", "-static", "-no-pie", "-o", out, source], check=True)
+    """Builds SOURCE as a static-pie musl program, as the static tool is linked: its floor."""
+    # gcc reads the settings files in order, and the project's must come after musl's,
+    # which the musl-gcc script would put last.
+    specs = static_pie_specs(os.path.dirname(out))
+    subprocess.run(["gcc", "-O2", "-fPIE", f"-specs={MUSL_LIBDIR}/musl-gcc.specs",
+                    f"-specs={specs}", "-o", out, source], check=True)
     return out
 
 
 def build_nothing(out):
-    """The real floor of a process: a static program whose main returns at once."""
+    """The real floor of a process: a static-pie program whose main returns at once."""
     source = out + ".c"
     with open(source, "w") as f:
         f.write("int main(void) { return 0; }\n")

@@ -2,7 +2,8 @@
 #include "driver.h"
 
 #include <stddef.h>
-#include <string.h>
+
+#include "bytes.h"
 
 #include "configfiles.h"
 #include "install_root.h"
@@ -45,30 +46,40 @@ bool matches(const char *arg, size_t length, const option &opt)
 {
     if (opt.takes_value ? length < opt.length : length != opt.length)
         return false;
-    return arg[2] == opt.text[2] && memcmp(arg, opt.text, opt.length) == 0;
+    return arg[2] == opt.text[2] && same_bytes(arg, opt.text, opt.length);
 }
 
-// A setting with its length, measured up to its NUL once per run rather than once per
-// answer.
-struct measured {
+// The version's line, put together once per run rather than once per answer: a build
+// script may ask for it thousands of times. A version too long for the short line is
+// written from the setting itself.
+struct version_line {
     const char *text;
-    size_t length;
+    size_t length; // of the version alone
+    char line[16];
+    bool is_short;
 };
 
-measured measure(const char *value)
+void make_version_line(version_line &v)
 {
-    value = setting(value);
-    return {value, strlen(value)};
+    v.text = setting(version);
+    v.length = length_of(v.text);
+    v.is_short = v.length < sizeof v.line;
+    if (v.is_short) {
+        copy_bytes(v.line, v.text, v.length);
+        v.line[v.length] = '\n';
+    }
 }
 
-bool give(answer what, const char *arg, const measured &installed)
+bool give(answer what, const char *arg, const version_line &installed)
 {
     switch (what) {
     case answer::version:
+        if (installed.is_short)
+            return out_short(installed.line, installed.length + 1);
         return out_write(installed.text, installed.length) && out_text("\n");
     case answer::requirement:
-        return version_at_least(arg + strlen("--version=")) ? out_text("yes\n")
-                                                            : out_text("no\n");
+        return version_at_least(arg + sizeof "--version=" - 1) ? out_text("yes\n")
+                                                               : out_text("no\n");
     case answer::ldflags:
         return paths_ready(paths::ldflags) && out_text("-L") &&
                out_path(setting(libdir), layout::libdir_in_root) &&
@@ -84,10 +95,11 @@ bool give(answer what, const char *arg, const measured &installed)
 
 int run(int argc, char **argv)
 {
-    const measured installed = measure(version);
+    version_line installed = {};
+    make_version_line(installed);
     // The count bounds the walk; the vector's closing null is never needed.
     for (int i = 1; i < argc; ++i) {
-        size_t length = strlen(argv[i]);
+        size_t length = length_of(argv[i]);
         for (const option &opt : options) {
             // Every row is tried, in order; an algorithm would say less and pull in the
             // C++ library the tool otherwise does without.

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <string.h>
+
+#include "bytes.h"
 #include <unistd.h>
 
 #include "settings.h"
@@ -46,7 +48,7 @@ void say(const char *text, size_t length)
     message[message_length] = '\0';
 }
 
-void say(const char *text) { say(text, strlen(text)); }
+void say(const char *text) { say(text, length_of(text)); }
 
 // "tolvane-config: cannot report WHAT 'PLACE': byte 'B' WHY", the failure line for a
 // place that the rule refuses.
@@ -67,14 +69,14 @@ bool refuse(const char *what, const char *place, size_t length, const refusal &r
         say(place + r.at, 1);
         say("' ");
         n = message_length - start;
-        memcpy(reason, message + start, n);
+        copy_bytes(reason, message + start, n);
         message_length = start - 1;
         message[message_length] = '\0';
     }
-    size_t why = strlen(r.why);
+    size_t why = length_of(r.why);
     if (n + why >= sizeof reason)
         why = sizeof reason - n - 1;
-    memcpy(reason + n, r.why, why);
+    copy_bytes(reason + n, r.why, why);
     reason[n + why] = '\0';
     out_flush_before_failure();
     report_failure(message, reason);
@@ -84,9 +86,47 @@ bool refuse(const char *what, const char *place, size_t length, const refusal &r
 // Finds the root of the tree the tool lies in: the folder of its own file less the
 // tool's folder below the prefix. The kernel's link resolves symbolic links, so a link to
 // the tool elsewhere answers for the tree the tool really lies in.
+// The kernel's link to the running program. On the two machines it is built and tested
+// for, it is asked for with the system call itself: under BIND_NOW the loader would bind
+// readlink at every start, answers that need no root included, for about 500
+// instructions, more than finding and checking the root costs. Elsewhere readlink does.
+// Returns the length, or -1 with errno set.
+ssize_t read_own_link(char *buffer, size_t size)
+{
+    static const char self[] = "/proc/self/exe";
+#if defined(__linux__) && defined(__x86_64__)
+    // readlinkat(AT_FDCWD, self, buffer, size): the fourth argument goes in r10.
+    long n;
+    register size_t r10 __asm__("r10") = size;
+    __asm__ volatile("syscall"
+                     : "=a"(n)
+                     : "0"(267L), "D"(-100L), "S"(self), "d"(buffer), "r"(r10)
+                     : "rcx", "r11", "memory");
+#elif defined(__linux__) && defined(__aarch64__)
+    register long x8 __asm__("x8") = 78;
+    register long x0 __asm__("x0") = -100;
+    register const char *x1 __asm__("x1") = self;
+    register char *x2 __asm__("x2") = buffer;
+    register size_t x3 __asm__("x3") = size;
+    // readlinkat(AT_FDCWD, self, buffer, size), number 78 on this machine.
+    __asm__ volatile("svc #0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3) : "memory");
+    long n = x0;
+#else
+    return readlink(self, buffer, size);
+#endif
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+    // The kernel returns -errno on failure.
+    if (n < 0) {
+        errno = static_cast<int>(-n);
+        return -1;
+    }
+    return n;
+#endif
+}
+
 bool look_for_root()
 {
-    ssize_t n = readlink("/proc/self/exe", root, sizeof root);
+    ssize_t n = read_own_link(root, sizeof root);
     if (n < 0) {
         int err = errno;
         out_flush_before_failure();
@@ -106,8 +146,8 @@ bool look_for_root()
         --length;
     if (length > 0)
         --length; // the "/" before the file name
-    size_t tail = strlen(setting(bindir_from_root));
-    if (length < tail || memcmp(root + length - tail, setting(bindir_from_root), tail) != 0) {
+    size_t tail = length_of(setting(bindir_from_root));
+    if (length < tail || !same_bytes(root + length - tail, setting(bindir_from_root), tail)) {
         message_length = 0;
         say("tolvane-config: cannot find its install: it lies in '");
         say(root, length);
@@ -122,15 +162,16 @@ bool look_for_root()
     return true;
 }
 
-// The root is looked for once per run, and only by an answer that carries it.
-bool find_root()
+// The root is looked for once per run, and only by an answer that carries it. A fixed
+// build never looks for it.
+[[maybe_unused]] bool find_root()
 {
     if (root_search == search::not_yet)
         root_search = look_for_root() ? search::found : search::failed;
     return root_search == search::found;
 }
 
-bool check_root(rule which, size_t longest_rest)
+[[maybe_unused]] bool check_root(rule which, size_t longest_rest)
 {
     refusal r = check_value(root, root_length, which);
     if (r.why == nullptr && root_length + longest_rest > layout::value_max)
@@ -141,43 +182,56 @@ bool check_root(rule which, size_t longest_rest)
 bool check_whole(const char *value, rule which)
 {
     value = setting(value);
-    size_t length = strlen(value);
+    size_t length = length_of(value);
     refusal r = check_value(value, length, which);
     return r.why == nullptr || refuse("the path", value, length, r);
 }
 
 bool check_ldflags()
 {
-    if (!layout::libdir_in_root)
+    if constexpr (!layout::libdir_in_root)
         return check_whole(libdir, rule::libdir);
-    return find_root() && check_root(rule::libdir, strlen(setting(libdir)));
+    else
+        return find_root() && check_root(rule::libdir, length_of(setting(libdir)));
+}
+
+struct reported {
+    const char *value;
+    bool in_root;
+};
+
+// The report's paths, each with whether it lies below the root.
+const reported report_paths[] = {
+    {userdb, layout::confdir_in_root},        {authdaemonrc, layout::confdir_in_root},
+    {authmysqlrc, layout::confdir_in_root},   {authpgsqlrc, layout::confdir_in_root},
+    {authldaprc, layout::authldaprc_in_root}, {sbindir, layout::sbindir_in_root},
+};
+
+[[maybe_unused]] size_t longest_rest_in_root()
+{
+    size_t longest = 0;
+    for (const reported &r : report_paths) {
+        size_t n = r.in_root ? length_of(setting(r.value)) : 0;
+        longest = n > longest ? n : longest;
+    }
+    return longest;
 }
 
 bool check_report()
 {
-    struct reported {
-        const char *value;
-        bool in_root;
-    };
-    const reported report[] = {
-        {userdb, layout::confdir_in_root},        {authdaemonrc, layout::confdir_in_root},
-        {authmysqlrc, layout::confdir_in_root},   {authpgsqlrc, layout::confdir_in_root},
-        {authldaprc, layout::authldaprc_in_root}, {sbindir, layout::sbindir_in_root},
-    };
     // A path below the root is checked with the root, since configure checked the rest;
     // any other is checked as it stands, since a package manager may have rewritten it.
-    size_t longest_rest = 0;
-    bool any_in_root = false;
-    for (const reported &r : report) {
-        if (r.in_root) {
-            size_t n = strlen(setting(r.value));
-            longest_rest = n > longest_rest ? n : longest_rest;
-            any_in_root = true;
-        } else if (!check_whole(r.value, rule::value)) {
+    for (const reported &r : report_paths) {
+        // An algorithm would pull in the C++ library the tool otherwise does without.
+        // cppcheck-suppress useStlAlgorithm
+        if (!r.in_root && !check_whole(r.value, rule::value))
             return false;
-        }
     }
-    return !any_in_root || (find_root() && check_root(rule::value, longest_rest));
+    // Decided when the tool is built, so that a fixed tool has no way to the root at all.
+    if constexpr (layout::report_in_root)
+        return find_root() && check_root(rule::value, longest_rest_in_root());
+    else
+        return true;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "bytes.h"
+
 namespace tolvane {
 namespace {
 
@@ -69,7 +71,7 @@ bool out_write_through(const char *text, size_t length)
     used = 0;
     if (length > sizeof block)
         return write_through(text, length, true);
-    memcpy(block, text, length);
+    copy_bytes(block, text, length);
     used = length;
     return true;
 }

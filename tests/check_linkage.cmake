@@ -2,8 +2,8 @@
 # Fails unless BINARY's only shared library is the C library: LIBC when given (musl's is
 # "libc.so"), otherwise glibc's libc.so.N. With INTERPRETER, the program must also ask for
 # that dynamic loader, which shows which C library it was built for. With STATIC=ON it must
-# ask for no loader, need no shared library at all, and be a plain executable, not a
-# position-independent one.
+# ask for no loader, need no shared library at all, and be position-independent: a
+# static-pie.
 execute_process(COMMAND "${READELF}" -h -d -l "${BINARY}" OUTPUT_VARIABLE dynamic
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -13,15 +13,21 @@ if(STATIC)
   if(dynamic MATCHES "program interpreter" OR dynamic MATCHES "\\(NEEDED\\)")
     message(FATAL_ERROR "${BINARY} is not one static executable:\n${dynamic}")
   endif()
-  # Plain static, not static-pie, which would relocate itself before main.
-  if(NOT dynamic MATCHES "Type: +EXEC")
-    message(FATAL_ERROR "${BINARY} is not a plain static executable:\n${dynamic}")
+  # A static-pie: it relocates itself, so that its code too is loaded at a random address.
+  if(NOT dynamic MATCHES "Type: +DYN")
+    message(FATAL_ERROR "${BINARY} is not a static-pie executable:\n${dynamic}")
   endif()
-  message(STATUS "static: no loader, no shared library")
+  message(STATUS "static-pie: no loader, no shared library")
   return()
 endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
 string(REGEX REPLACE "\\(NEEDED\\)[^[]*\\[([^]]*)\\]" "\\1" needed "${needed}")
+# The loader itself may be named too: on aarch64 the stack protector's canary,
+# __stack_chk_guard, lives in glibc's loader, which is loaded before the program anyway.
+if(INTERPRETER)
+  get_filename_component(loader "${INTERPRETER}" NAME)
+  list(REMOVE_ITEM needed "${loader}")
+endif()
 if(LIBC)
   string(REPLACE "." "\\." libc_pattern "${LIBC}")
 else()
