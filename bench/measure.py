@@ -65,10 +65,12 @@ def build_nothing(out):
 def files_wrapper():
     """Runs a command with the account fixture bound over /etc/passwd and /etc/group in a
     private mount namespace, where any C library's own files backend reads it: nss_wrapper
-    serves dynamically linked glibc programs only. Needs root."""
+    serves dynamically linked glibc programs only. As root directly, and as anyone else in
+    a user namespace in which they are root."""
     script = ('mount --make-rprivate / && mount --bind "$1/passwd" /etc/passwd && '
               'mount --bind "$1/group" /etc/group && shift && exec "$@"')
-    return ["unshare", "--mount", "sh", "-c", script, "sh", FIXTURE]
+    user = [] if os.geteuid() == 0 else ["--map-root-user"]
+    return ["unshare", *user, "--mount", "sh", "-c", script, "sh", FIXTURE]
 
 
 def nss_env():

@@ -7,6 +7,28 @@ cmake_minimum_required(VERSION 3.25)
 
 set(tool_failed FALSE)
 
+# Nested builds get an environment of their own: a make or a test driver that runs the
+# suite (make -j test, a package manager's test step) leaves its jobserver in MAKEFLAGS,
+# and a make that a test starts would then warn that the jobserver is gone.
+foreach(variable IN ITEMS MAKEFLAGS MAKELEVEL MFLAGS)
+  unset(ENV{${variable}})
+endforeach()
+
+# WORK_DIR, WORK_ROOT and ROOT are given below the run's private test root, whose path
+# the first test of the run wrote to TEST_ROOT_FILE (tests/root/make.cmake).
+if(DEFINED TEST_ROOT_FILE)
+  if(NOT EXISTS "${TEST_ROOT_FILE}")
+    message(FATAL_ERROR "no test root: ${TEST_ROOT_FILE} is missing; run the tests with "
+                        "ctest, which makes the root before the first test that needs it")
+  endif()
+  file(READ "${TEST_ROOT_FILE}" test_root)
+  foreach(variable IN ITEMS WORK_DIR WORK_ROOT ROOT)
+    if(DEFINED ${variable})
+      set(${variable} "${test_root}/${${variable}}")
+    endif()
+  endforeach()
+endif()
+
 function(fail)
   string(JOIN "" text ${ARGN})
   message(SEND_ERROR "${text}")
@@ -51,19 +73,27 @@ function(run_tool tool accounts)
   set(status "${rc}" PARENT_SCOPE)
 endfunction()
 
+# The words that start a command in a mount namespace of its own, where what it binds is
+# seen by it alone: as root directly, and as anyone else in a user namespace in which they
+# are root (which the machine must allow, as Debian does).
+function(private_mounts out)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    set(${out} unshare --mount PARENT_SCOPE)
+  else()
+    set(${out} unshare --map-root-user --mount PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Runs ARGN with the passwd and group files of the fixture ACCOUNTS bound over
 # /etc/passwd and /etc/group in a private mount namespace, where any C library's own files
 # backend reads them (nss_wrapper serves dynamically linked glibc programs only): as root
 # directly, and as anyone else in a user namespace of their own. Sets out, err and status
 # in the caller.
 function(run_on_account_files accounts)
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(user_namespace "")
-  if(NOT uid STREQUAL "0")
-    set(user_namespace --map-root-user)
-  endif()
+  private_mounts(unshare)
   execute_process(
-    COMMAND unshare ${user_namespace} --mount sh -c "mount --make-rprivate / && \
+    COMMAND ${unshare} sh -c "mount --make-rprivate / && \
 mount --bind \"$1/passwd\" /etc/passwd && mount --bind \"$1/group\" /etc/group && \
 shift && exec \"$@\"" sh "${FIXTURES}/${accounts}" ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)

@@ -12,7 +12,7 @@ foreach(setting IN ITEMS CMAKE_INSTALL_PREFIX TOLVANE_LIBDIR TOLVANE_CONFDIR
                          TOLVANE_AUTHLDAPRC TOLVANE_MAILUSER TOLVANE_MAILGROUP TOLVANE_SBINDIR)
   list(APPEND settings "-D${setting}=${${setting}}")
 endforeach()
-file(REMOVE_RECURSE "${ROOT}")
+file(REMOVE_RECURSE "${ROOT}" "${tool_build}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${tool_build}" -G "${GENERATOR}"
           --toolchain "${TOOLCHAIN}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${settings}

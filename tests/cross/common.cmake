@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # What the cross tests share. Run each script with cmake -P and these variables:
-#   ROOT         the folder that holds the cross build, the sysroot and the consumers
+#   ROOT         the folder below the test root that holds the sysroot and the consumers
+#   TOOL_BUILD   the cross build of the tool, in the build folder: it only compiles
 #   TOOLCHAIN    the toolchain file
 #   QEMU         qemu-aarch64
 #   SOURCE_DIR, GENERATOR, FIXTURES   as for tests/lib.cmake
@@ -13,7 +14,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 set(sysroot "${ROOT}/sysroot")
-set(tool_build "${ROOT}/build")
+set(tool_build "${TOOL_BUILD}")
 set(target_values "${ROOT}/target-values.txt")
 set(target_ldflags "${ROOT}/target-ldflags.txt")
 set(cross_cxx aarch64-linux-gnu-g++)
@@ -61,8 +62,9 @@ function(expect_runs_on_target program)
   file(REMOVE_RECURSE "${target_root}" "${hidden}")
   file(MAKE_DIRECTORY "${hidden}")
   file(COPY "${sysroot}/" DESTINATION "${target_root}")
+  private_mounts(unshare)
   execute_process(
-    COMMAND unshare --mount sh -c
+    COMMAND ${unshare} sh -c
             "mount --make-rprivate / && mount --bind \"$1\" \"$2\" && exec \"$3\" -L \"$4\" \"$5\""
             sh "${hidden}" "${sysroot}" "${QEMU}" "${target_root}" "${program}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)

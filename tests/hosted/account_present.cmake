@@ -3,7 +3,7 @@
 # server or a package builder whose own database has the mail account, and a clone at a
 # path with a blank in it. The sources are copied to such a path, built there, and the
 # suite runs with the account fixture bound over /etc/passwd and /etc/group in a private
-# mount namespace (root, as in CI). Every test must choose its own account database and
+# mount namespace (as root, or in a user namespace). Every test must choose its own account database and
 # keep its installs out of the clone's path, or it fails here.
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
@@ -40,8 +40,9 @@ run_checked("building the copy" "${CMAKE_COMMAND}" --build "${build}")
 
 set(bind_accounts "mount --make-rprivate / && mount --bind \"$1/passwd\" /etc/passwd && \
 mount --bind \"$1/group\" /etc/group && shift && getent passwd palvern && exec \"$@\"")
+private_mounts(unshare)
 execute_process(
-  COMMAND unshare --mount sh -c "${bind_accounts}" sh "${FIXTURES}/account"
+  COMMAND ${unshare} sh -c "${bind_accounts}" sh "${FIXTURES}/account"
           "${CMAKE_CTEST_COMMAND}" --test-dir "${build}" -j 8 --output-on-failure
   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
 if(NOT rc EQUAL 0 OR NOT o MATCHES "^palvern:x:1042:")

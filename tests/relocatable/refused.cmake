@@ -57,7 +57,8 @@ foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semi
                           "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${place}"
                           "-DVALUES=${WORK_DIR}/${n}/values.txt" "-DPROBE_DIR=${PROBE_DIR}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
-  if(rc EQUAL 0 OR NOT o MATCHES "cannot be reported" OR EXISTS "${WORK_DIR}/${n}/values.txt")
+  string(REGEX REPLACE "[ \n]+" " " said "${o}")
+  if(rc EQUAL 0 OR NOT said MATCHES "cannot be reported" OR EXISTS "${WORK_DIR}/${n}/values.txt")
     fail("find_package(Tolvane) at '${place}' was not refused (${rc}):\n${o}")
   endif()
 endforeach()

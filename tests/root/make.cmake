@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Makes the run's private test root, the folder below which every test that installs or
+# builds works, and writes its path to ROOT_FILE for them. It is made new each run, as
+# mkdtemp makes it: owned by whoever runs the tests, mode 0700, with a name nobody can
+# foresee, so that no other user can have made it first or change what is in it. It lies
+# in TMPDIR where TMPDIR's path holds only ASCII letters, digits and / . _, since the
+# tests install below it and every installed path must hold what the settings accept
+# ("-" included, which the manual writes as "\-"); otherwise in /tmp.
+
+cmake_minimum_required(VERSION 3.25)
+set(base "$ENV{TMPDIR}")
+string(REGEX REPLACE "/+$" "" base "${base}")
+if(base STREQUAL "" OR NOT base MATCHES "^/[A-Za-z0-9/._]*$" OR NOT IS_DIRECTORY "${base}")
+  if(NOT base STREQUAL "")
+    message(STATUS "TMPDIR '$ENV{TMPDIR}' would put a byte the tests' installs cannot hold "
+                   "into their paths; the test root goes into /tmp instead")
+  endif()
+  set(base /tmp)
+endif()
+execute_process(COMMAND mktemp -d "${base}/tolvane_XXXXXXXXXX" OUTPUT_VARIABLE root
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot make the test root in ${base}: ${err}")
+endif()
+file(WRITE "${ROOT_FILE}" "${root}")
+message(STATUS "test root: ${root}")
