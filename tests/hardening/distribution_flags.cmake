@@ -34,7 +34,7 @@ foreach(type IN ITEMS Release None)
     fail("${type}: -z,now appears ${n} times in the link line")
   endif()
   run_checked("the hardening check, ${type}" "${CMAKE_COMMAND}" "-DREADELF=${READELF}"
-    "-DBINARY=${dir}/src/tolvane-config" -DFORTIFY=ON -DEXPECT=hardened
+    "-DBINARY=${dir}/src/tolvane-config" "-DFORTIFY=${FORTIFY}" -DEXPECT=hardened
     -P "${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 endforeach()
 finish_test()

@@ -5,6 +5,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 configure_and_build("${WORK_DIR}/build" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_HARDENING=OFF)
 run_checked("the hardening check on an unhardened tool" "${CMAKE_COMMAND}"
-  "-DREADELF=${READELF}" "-DBINARY=${WORK_DIR}/build/src/tolvane-config" -DFORTIFY=ON
+  "-DREADELF=${READELF}" "-DBINARY=${WORK_DIR}/build/src/tolvane-config" "-DFORTIFY=${FORTIFY}"
   -DEXPECT=unhardened -P "${CMAKE_CURRENT_LIST_DIR}/check.cmake")
 finish_test()

@@ -22,6 +22,8 @@ foreach(given IN ITEMS "" 17 23)
   file(READ "${dir}/compile_commands.json" commands)
   string(REGEX MATCHALL "-std=[a-z+0-9]+" flags "${commands}")
   list(REMOVE_DUPLICATES flags)
+  # clang 14 spells C++23 by its draft name.
+  string(REPLACE "-std=c++2b" "-std=c++23" flags "${flags}")
   expect("the standard when '${given}' is given" "${flags}" "-std=c++${want}")
 endforeach()
 

@@ -16,11 +16,17 @@ than glibc: a static glibc program still loads the NSS modules of its own glibc 
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# musl's settings file is for gcc, whatever compiler the suite is built with, and a build
+# folder keeps its compiler, so every configure here is gcc's where there is one.
+find_program(GXX g++)
+if(GXX)
+  set(CXX "${GXX}")
+endif()
 configure("${WORK_DIR}/glibc" -DTOLVANE_STATIC=ON)
 expect_glibc_refused("${WORK_DIR}/glibc" "a static glibc configure")
 
 find_file(MUSL_SPECS musl-gcc.specs PATHS /usr/lib/x86_64-linux-musl NO_DEFAULT_PATH)
-if(MUSL_SPECS)
+if(MUSL_SPECS AND GXX)
   set(musl "-DCMAKE_CXX_FLAGS=-specs=${MUSL_SPECS}")
   # The refused folder, given musl's flags, configures.
   configure("${WORK_DIR}/glibc" -DTOLVANE_STATIC=ON "${musl}")
@@ -31,7 +37,7 @@ if(MUSL_SPECS)
   configure("${WORK_DIR}/musl" -DTOLVANE_STATIC=ON -DCMAKE_CXX_FLAGS=)
   expect_glibc_refused("${WORK_DIR}/musl" "a musl folder reconfigured without musl's flags")
 else()
-  message(STATUS "musl-tools is not installed: only the first configure is checked")
+  message(STATUS "musl-tools or g++ is not installed: only the first configure is checked")
 endif()
 
 finish_test()
