@@ -5,12 +5,14 @@
 Builds the tool (Release) and a bare C program doing only the two account lookups, writes
 an equivalent .pc file for pkgconf, then measures each command's instructions (callgrind:
 repeatable on a busy machine), wall-clock median (hyperfine) and peak memory (GNU time),
-each as a ratio to its floor measured in the same run, and does the same for the static musl
-build against a static program that does nothing. Prints Markdown tables and writes them
-to bench/results.md (or the file named by --out).
+each as a ratio to its floor measured in the same run, and does the same for the relocatable
+build against the fixed one and for the static musl build against a static-pie program that
+does nothing. Prints Markdown tables and writes them to build/bench/results.md, or to the
+file named by --out: `--out bench/results.md` replaces the committed sample.
 
 Needs: valgrind, hyperfine, strace, time, pkgconf, libnss-wrapper, musl-tools, cmake, ninja,
-cc, and root for the static tool's account (bound over /etc/passwd in a mount namespace).
+cc, and root or unprivileged user namespaces for the static tool's account (bound over
+/etc/passwd in a mount namespace).
 """
 
 import argparse
@@ -20,6 +22,7 @@ import json
 import os
 import platform
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -87,8 +90,10 @@ def build_static_tool():
 def median_us(argv, extra_env, runs, wrapper=()):
     with tempfile.NamedTemporaryFile(suffix=".json") as js:
         # hyperfine -N runs the command without a shell, so the floor is a bare exec.
+        # hyperfine takes the command as one string and splits it as a shell would, so
+        # each word is quoted: the clone's path may hold a blank.
         run([*wrapper, "hyperfine", "-N", "--style", "none", "--warmup", "50", "--runs", str(runs),
-             "--export-json", js.name, " ".join(argv)], env=environment(extra_env),
+             "--export-json", js.name, shlex.join(argv)], env=environment(extra_env),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return json.load(open(js.name))["results"][0]["median"] * 1e6
 
@@ -130,7 +135,9 @@ def version_of(cmd):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
+    parser.add_argument("--out", default=os.path.join(BUILD, "results.md"),
+                        help="where to write the tables as well (default: build/bench/"
+                             "results.md; bench/results.md is the committed sample)")
     parser.add_argument("--runs", type=int, default=1000, help="hyperfine runs per command")
     args = parser.parse_args()
     for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja", "musl-gcc",

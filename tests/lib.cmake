@@ -222,7 +222,10 @@ function(check_manual page)
   endforeach()
   find_program(MAN man)
   if(MAN)
-    execute_process(COMMAND "${MAN}" --warnings -l "${page}"
+    # In a UTF-8 locale, whatever the caller's: in the C locale man renders for ASCII and
+    # warns about every character beyond it, which the page may rightly hold.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
+                            "${MAN}" --warnings -l "${page}"
                     OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
     # Each value is kept whole, so one longer than a line cannot be broken: that is the
     # page doing what it should.
