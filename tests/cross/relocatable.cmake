@@ -39,4 +39,35 @@ mailuid=3101
 mailgid=3102
 sbindir=${place}/sbin
 |0")
+# pkg-config with the sysroot set answers for where the relocatable tree lies on the build
+# machine, inside the sysroot, with the sysroot in front of no path a second time.
+require_program(PKGCONF pkgconf pkgconf)
+set(pc_env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_SYSROOT_DIR=${sysroot}"
+           "PKG_CONFIG_LIBDIR=${place}/lib/pkgconfig" --unset=PKG_CONFIG_PATH)
+foreach(ask IN ITEMS --variable=libdir --variable=sbindir --libs)
+  execute_process(COMMAND ${pc_env} "${PKGCONF}" ${ask} tolvane OUTPUT_VARIABLE answer
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(words "")
+  foreach(word IN LISTS answer)
+    separate_arguments(parts UNIX_COMMAND "${word}")
+    foreach(part IN LISTS parts)
+      string(REGEX MATCH "^(-L|-Wl,)?(.*)$" part "${part}")
+      set(flag "${CMAKE_MATCH_1}")
+      set(path "${CMAKE_MATCH_2}")
+      if(path MATCHES "^/")
+        cmake_path(NORMAL_PATH path)
+      endif()
+      list(APPEND words "${flag}${path}")
+    endforeach()
+  endforeach()
+  list(JOIN words " " words)
+  if(ask STREQUAL "--libs")
+    set(want "-L${lib} -Wl,-rpath -Wl,${lib}")
+  elseif(ask STREQUAL "--variable=libdir")
+    set(want "${lib}")
+  else()
+    set(want "${place}/sbin")
+  endif()
+  expect("pkgconf ${ask} in the sysroot" "${words}" "${want}")
+endforeach()
 finish()
