@@ -170,6 +170,30 @@ function(run_probe program)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# The ten lines of --configfiles for the files in CONFDIR, the LDAP file LDAPRC, the
+# account USER and GROUP with the ids UID and GID, and SBINDIR; LDAPRC, USER and GROUP are
+# "", palvern and palvern unless given.
+function(report_text out)
+  cmake_parse_arguments(PARSE_ARGV 1 a "" "CONFDIR;LDAPRC;USER;GROUP;UID;GID;SBINDIR" "")
+  if(NOT DEFINED a_USER)
+    set(a_USER palvern)
+  endif()
+  if(NOT DEFINED a_GROUP)
+    set(a_GROUP palvern)
+  endif()
+  set(${out} "userdb=${a_CONFDIR}/userdb
+authdaemonrc=${a_CONFDIR}/authdaemonrc
+authldaprc=${a_LDAPRC}
+authmysqlrc=${a_CONFDIR}/authmysqlrc
+authpgsqlrc=${a_CONFDIR}/authpgsqlrc
+mailuser=${a_USER}
+mailgroup=${a_GROUP}
+mailuid=${a_UID}
+mailgid=${a_GID}
+sbindir=${a_SBINDIR}
+" PARENT_SCOPE)
+endfunction()
+
 # Checks every answer of TOOL against the settings it was built with: LIBDIR, CONFDIR,
 # LDAPRC, USER, GROUP, SBINDIR; ACCOUNTS names the fixture that holds that account with
 # ids UID and GID, NOUSER one that holds the group alone.
@@ -181,18 +205,9 @@ function(check_answers tool)
   expect("${dir}: --version, requirements, --ldflags" "${out}"
          "0.73.2\nyes\nno\n-L${a_LIBDIR} -Wl,-rpath -Wl,${a_LIBDIR}\n")
   run_tool("${tool}" "${a_ACCOUNTS}" --configfiles)
-  expect("${dir}: --configfiles" "${out}" "\
-userdb=${a_CONFDIR}/userdb
-authdaemonrc=${a_CONFDIR}/authdaemonrc
-authldaprc=${a_LDAPRC}
-authmysqlrc=${a_CONFDIR}/authmysqlrc
-authpgsqlrc=${a_CONFDIR}/authpgsqlrc
-mailuser=${a_USER}
-mailgroup=${a_GROUP}
-mailuid=${a_UID}
-mailgid=${a_GID}
-sbindir=${a_SBINDIR}
-")
+  report_text(report CONFDIR "${a_CONFDIR}" LDAPRC "${a_LDAPRC}" USER "${a_USER}"
+              GROUP "${a_GROUP}" UID "${a_UID}" GID "${a_GID}" SBINDIR "${a_SBINDIR}")
+  expect("${dir}: --configfiles" "${out}" "${report}")
   # A database that has neither account, whatever this machine's own database holds.
   run_tool("${tool}" noaccount --configfiles)
   expect("${dir}: missing group" "${err}|${status}"

@@ -127,19 +127,10 @@ if(INSTALL STREQUAL "relocated")
   endif()
   set(lib "${prefix}/lib/palvern-tolvane")
   set(conf "${prefix}/etc/tolvane")
+  report_text(report CONFDIR "${conf}" UID 1042 GID 2042 SBINDIR "${prefix}/sbin")
   expect_file_text("the moved tool's answers" "${answers}" "0.73.2
 -L${lib} -Wl,-rpath -Wl,${lib}
-userdb=${conf}/userdb
-authdaemonrc=${conf}/authdaemonrc
-authldaprc=
-authmysqlrc=${conf}/authmysqlrc
-authpgsqlrc=${conf}/authpgsqlrc
-mailuser=palvern
-mailgroup=palvern
-mailuid=1042
-mailgid=2042
-sbindir=${prefix}/sbin
-")
+${report}")
   file(GLOB_RECURSE moved "${prefix}/*")
   foreach(file IN LISTS moved)
     file(STRINGS "${file}" left REGEX "placehold")

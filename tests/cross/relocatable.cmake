@@ -26,19 +26,10 @@ run_target("${sysroot}" "${place}/bin/tolvane-config" --ldflags --configfiles)
 set(lib "${place}/lib/palvern-tolvane")
 # The prefix /usr keeps the configuration in /etc, outside the prefix: that is reported
 # as configured, and only the paths below the prefix follow the tree.
+report_text(report CONFDIR /etc/tolvane UID 3101 GID 3102 SBINDIR "${place}/sbin")
 expect("the copied target tool under qemu" "${out}${err}|${status}" "\
 -L${lib} -Wl,-rpath -Wl,${lib}
-userdb=/etc/tolvane/userdb
-authdaemonrc=/etc/tolvane/authdaemonrc
-authldaprc=
-authmysqlrc=/etc/tolvane/authmysqlrc
-authpgsqlrc=/etc/tolvane/authpgsqlrc
-mailuser=palvern
-mailgroup=palvern
-mailuid=3101
-mailgid=3102
-sbindir=${place}/sbin
-|0")
+${report}|0")
 # pkg-config with the sysroot set answers for where the relocatable tree lies on the build
 # machine, inside the sysroot, with the sysroot in front of no path a second time.
 require_program(PKGCONF pkgconf pkgconf)

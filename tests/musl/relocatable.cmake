@@ -16,18 +16,9 @@ file(REMOVE_RECURSE "${WORK_DIR}/installed")
 set(lib "${place}/lib/palvern-tolvane")
 set(conf "${place}/etc/tolvane")
 run_on_account_files(account "${place}/bin/tolvane-config" --version --ldflags --configfiles)
+report_text(report CONFDIR "${conf}" UID 1042 GID 2042 SBINDIR "${place}/sbin")
 expect("the copied static tool" "${out}${err}|${status}" "0.73.2
 -L${lib} -Wl,-rpath -Wl,${lib}
-userdb=${conf}/userdb
-authdaemonrc=${conf}/authdaemonrc
-authldaprc=
-authmysqlrc=${conf}/authmysqlrc
-authpgsqlrc=${conf}/authpgsqlrc
-mailuser=palvern
-mailgroup=palvern
-mailuid=1042
-mailgid=2042
-sbindir=${place}/sbin
-|0")
+${report}|0")
 
 finish_test()

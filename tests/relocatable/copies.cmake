@@ -35,10 +35,8 @@ function(check_tool place tool name)
            "0.73.2\n-L${lib} -Wl,-rpath -Wl,${lib}\n|0")
   endif()
   run_tool("${tool}" account --configfiles)
-  values_at(expected "${place}")
-  string(REGEX MATCH "userdb=.*authpgsqlrc=[^\n]*\n" expected_paths "${expected}")
-  expect("${tool} --configfiles" "${out}${err}|${status}" "${expected_paths}\
-mailuser=palvern\nmailgroup=palvern\nmailuid=1042\nmailgid=2042\nsbindir=${place}/sbin\n|0")
+  report_text(report CONFDIR "${place}/etc/tolvane" UID 1042 GID 2042 SBINDIR "${place}/sbin")
+  expect("${tool} --configfiles" "${out}${err}|${status}" "${report}|0")
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
