@@ -63,6 +63,17 @@ foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semi
   endif()
 endforeach()
 
+# The tool taken out of its tree cannot tell where the tree is, and says so, rather than
+# answering for a folder that is not an install.
+file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/alone")
+run_tool("${WORK_DIR}/alone/tolvane-config" account --version --ldflags)
+string(REGEX REPLACE "\n$" "" said "${err}")
+expect("the tool out of its tree" "${out}|${status}" "0.73.2\n|1")
+if(NOT said MATCHES "^tolvane-config: cannot find its install: it lies in '[^\n]*/alone', not in a \
+folder '/bin' below the install's root: [^\n]+$")
+  fail("the tool out of its tree does not say why in one line:\n${err}")
+endif()
+
 # A fixed install built under a long placeholder and moved to a folder with a blank by
 # rewriting the placeholder in place, as a package manager does.
 set(placeholder "${WORK_DIR}/placeholder")
