@@ -48,9 +48,9 @@ def build_static(out, source):
     """Builds SOURCE as a static-pie musl program, as the static tool is linked: its floor."""
     # gcc reads the settings files in order, and the project's must come after musl's,
     # which the musl-gcc script would put last.
-    specs = static_pie_specs(os.path.dirname(out))
+    settings_file = static_pie_specs(os.path.dirname(out))
     subprocess.run(["gcc", "-O2", "-fPIE", f"-specs={MUSL_LIBDIR}/musl-gcc.specs",
-                    f"-specs={specs}", "-o", out, source], check=True)
+                    f"-specs={settings_file}", "-o", out, source], check=True)
     return out
 
 
