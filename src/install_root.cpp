@@ -4,9 +4,9 @@
 #include <errno.h>
 #include <string.h>
 
-#include "bytes.h"
 #include <unistd.h>
 
+#include "bytes.h"
 #include "settings.h"
 #include "value_rule.h"
 
@@ -25,67 +25,58 @@ using detail::root_length;
 // Whether the root has been looked for, and found.
 enum class search { not_yet, found, failed } root_search = search::not_yet;
 
+// A failure line's two parts, "what" and "reason", put together without the heap.
+struct text {
+    char bytes[4 * sizeof root + 512];
+    size_t length;
+};
+text what_failed;
+text why_failed;
+
 // Messages name a place as it is, but for the bytes that a terminal could act on or that
 // are not text: those are written as \xNN, so that the line is safe to show and says
 // exactly which bytes the place holds.
-char message[4 * sizeof root + 512];
-size_t message_length;
-
-void say(const char *text, size_t length)
+void say(text &to, const char *from, size_t length)
 {
-    for (size_t i = 0; i < length && message_length < sizeof message - 5; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < length && to.length < sizeof to.bytes - 5; ++i) {
+        auto c = static_cast<unsigned char>(from[i]);
         if (c >= 0x20 && c < 0x7f && c != '\\') {
-            message[message_length++] = static_cast<char>(c);
+            to.bytes[to.length++] = static_cast<char>(c);
         } else {
             static const char hex[] = "0123456789abcdef";
-            message[message_length++] = '\\';
-            message[message_length++] = 'x';
-            message[message_length++] = hex[c >> 4];
-            message[message_length++] = hex[c & 15];
+            to.bytes[to.length++] = '\\';
+            to.bytes[to.length++] = 'x';
+            to.bytes[to.length++] = hex[c >> 4];
+            to.bytes[to.length++] = hex[c & 15];
         }
     }
-    message[message_length] = '\0';
+    to.bytes[to.length] = '\0';
 }
 
-void say(const char *text) { say(text, length_of(text)); }
+void say(text &to, const char *from) { say(to, from, length_of(from)); }
 
 // "tolvane-config: cannot report WHAT 'PLACE': byte 'B' WHY", the failure line for a
 // place that the rule refuses.
 bool refuse(const char *what, const char *place, size_t length, const refusal &r)
 {
-    message_length = 0;
-    say("tolvane-config: cannot report ");
-    say(what);
-    say(" '");
-    say(place, length);
-    say("'");
-    char reason[512];
-    size_t n = 0;
+    what_failed.length = 0;
+    say(what_failed, "tolvane-config: cannot report ");
+    say(what_failed, what);
+    say(what_failed, " '");
+    say(what_failed, place, length);
+    say(what_failed, "'");
+    why_failed.length = 0;
     if (r.at < length) {
-        message[message_length++] = '\0';
-        size_t start = message_length;
-        say("byte '");
-        say(place + r.at, 1);
-        say("' ");
-        n = message_length - start;
-        copy_bytes(reason, message + start, n);
-        message_length = start - 1;
-        message[message_length] = '\0';
+        say(why_failed, "byte '");
+        say(why_failed, place + r.at, 1);
+        say(why_failed, "' ");
     }
-    size_t why = length_of(r.why);
-    if (n + why >= sizeof reason)
-        why = sizeof reason - n - 1;
-    copy_bytes(reason + n, r.why, why);
-    reason[n + why] = '\0';
+    say(why_failed, r.why);
     out_flush_before_failure();
-    report_failure(message, reason);
+    report_failure(what_failed.bytes, why_failed.bytes);
     return false;
 }
 
-// Finds the root of the tree the tool lies in: the folder of its own file less the
-// tool's folder below the prefix. The kernel's link resolves symbolic links, so a link to
-// the tool elsewhere answers for the tree the tool really lies in.
 // The kernel's link to the running program. On the two machines it is built and tested
 // for, it is asked for with the system call itself: under BIND_NOW the loader would bind
 // readlink at every start, answers that need no root included, for about 500
@@ -124,6 +115,9 @@ ssize_t read_own_link(char *buffer, size_t size)
 #endif
 }
 
+// Finds the root of the tree the tool lies in: the folder of its own file less the
+// tool's folder below the prefix. The kernel's link resolves symbolic links, so a link to
+// the tool elsewhere answers for the tree the tool really lies in.
 bool look_for_root()
 {
     ssize_t n = read_own_link(root, sizeof root);
@@ -148,14 +142,14 @@ bool look_for_root()
         --length; // the "/" before the file name
     size_t tail = length_of(setting(bindir_from_root));
     if (length < tail || !same_bytes(root + length - tail, setting(bindir_from_root), tail)) {
-        message_length = 0;
-        say("tolvane-config: cannot find its install: it lies in '");
-        say(root, length);
-        say("', not in a folder '");
-        say(setting(bindir_from_root));
-        say("' below the install's root");
+        what_failed.length = 0;
+        say(what_failed, "tolvane-config: cannot find its install: it lies in '");
+        say(what_failed, root, length);
+        say(what_failed, "', not in a folder '");
+        say(what_failed, setting(bindir_from_root));
+        say(what_failed, "' below the install's root");
         out_flush_before_failure();
-        report_failure(message, "it answers only from where it was installed");
+        report_failure(what_failed.bytes, "it answers only from where it was installed");
         return false;
     }
     root_length = length - tail;
