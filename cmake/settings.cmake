@@ -15,11 +15,18 @@ set(tolvane_keys
   version libdir confdir userdb authdaemonrc authldaprc authmysqlrc authpgsqlrc mailuser
   mailgroup sbindir config_tool)
 
+# The GNUInstallDirs folders that this project installs into or derives a setting from.
+set(_tolvane_install_dirs CMAKE_INSTALL_BINDIR CMAKE_INSTALL_SBINDIR CMAKE_INSTALL_LIBDIR
+  CMAKE_INSTALL_SYSCONFDIR CMAKE_INSTALL_DATAROOTDIR CMAKE_INSTALL_MANDIR)
+
 # A path that follows the prefix is named with what it was derived from, which is what
 # the user set; its own name alone would point at a variable they never gave.
 set(_tolvane_source_TOLVANE_LIBDIR CMAKE_INSTALL_LIBDIR)
 set(_tolvane_source_TOLVANE_CONFDIR CMAKE_INSTALL_SYSCONFDIR)
 set(_tolvane_source_TOLVANE_SBINDIR CMAKE_INSTALL_SBINDIR)
+set(_tolvane_relative_BINDIR bin)
+set(_tolvane_relative_LIBDIR lib)
+set(_tolvane_relative_MANDIR share/man)
 
 function(_tolvane_refuse name what why)
   set(shown "${name}")
@@ -223,7 +230,7 @@ endfunction()
 macro(tolvane_derive_settings)
   set(TOLVANE_VERSION "${PROJECT_VERSION}")
   set(TOLVANE_CONFIG_TOOL "${CMAKE_INSTALL_FULL_BINDIR}/tolvane-config")
-  foreach(_name IN LISTS _tolvane_settings ITEMS CMAKE_INSTALL_PREFIX)
+  foreach(_name IN LISTS _tolvane_settings _tolvane_install_dirs ITEMS CMAKE_INSTALL_PREFIX)
     if("${${_name}}" MATCHES "[\r\n]")
       _tolvane_refuse(${_name} "holds a line break" "and every answer of the tool is one \
 line per value, so a caller would read a line that is not there")
@@ -286,6 +293,16 @@ in different ways; give the directory it names")
     endif()
     _tolvane_check_value(${_name} "${tolvane_${_key}}")
   endforeach()
+  # The install folders reach the manual, the tool, tolvane.pc and the install script
+  # whether or not a setting follows them, so each is held to the rule itself, after the
+  # settings derived from them, which name what they were derived from.
+  foreach(_name IN LISTS _tolvane_install_dirs)
+    if("${${_name}}" MATCHES "(^|/)\\.\\.(/|$)")
+      _tolvane_refuse(${_name} "holds a '..' component" "which readers resolve in different \
+ways; give the directory it names")
+    endif()
+    _tolvane_check_value(${_name} "${${_name}}")
+  endforeach()
 endmacro()
 
 # Escapes a value for use inside a C string literal. "?" is escaped too, so that "??/"
@@ -335,6 +352,16 @@ macro(_tolvane_split_at_prefix)
         "its own file through /proc/self/exe, which is implemented for Linux only, and "
         "this build is for ${CMAKE_SYSTEM_NAME}. Leave TOLVANE_RELOCATABLE off.")
     endif()
+    # An absolute folder is written to by every install, whatever --prefix or DESTDIR
+    # names, so the tree would be split between the place asked for and that folder.
+    foreach(_dir IN ITEMS BINDIR LIBDIR MANDIR)
+      if(IS_ABSOLUTE "${CMAKE_INSTALL_${_dir}}")
+        message(FATAL_ERROR "TOLVANE_RELOCATABLE: CMAKE_INSTALL_${_dir} is the absolute path "
+          "'${CMAKE_INSTALL_${_dir}}', which an install elsewhere would still write to, "
+          "outside the tree it installs. Give CMAKE_INSTALL_${_dir} relative to the prefix "
+          "(such as '${_tolvane_relative_${_dir}}').")
+      endif()
+    endforeach()
     if(NOT tolvane_config_tool_in_prefix)
       message(FATAL_ERROR "TOLVANE_RELOCATABLE: the tool would be installed into "
         "'${CMAKE_INSTALL_FULL_BINDIR}', outside the prefix '${CMAKE_INSTALL_PREFIX}', so "

@@ -77,47 +77,107 @@ bool refuse(const char *what, const char *place, size_t length, const refusal &r
     return false;
 }
 
-// The kernel's link to the running program. On the two machines it is built and tested
-// for, it is asked for with the system call itself: under BIND_NOW the loader would bind
-// readlink at every start, answers that need no root included, for about 500
-// instructions, more than finding and checking the root costs. Elsewhere readlink does.
-// Returns the length, or -1 with errno set.
-ssize_t read_own_link(char *buffer, size_t size)
+// The two system calls a relocatable tool makes. On the two machines it is built and
+// tested for, they are made directly: under BIND_NOW the loader would bind readlink and
+// access at every start, answers that need no root included, for about 500 instructions
+// each, more than finding and checking the root costs. The x32 ABI numbers its calls
+// otherwise, so it takes the C library's path like every other system. Each returns what
+// the C function returns, with errno set on failure.
+#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+#define TOLVANE_RAW_SYSCALLS 1
+long raw_call(long number, long a, long b, long c, long d)
 {
-    static const char self[] = "/proc/self/exe";
-#if defined(__linux__) && defined(__x86_64__)
-    // readlinkat(AT_FDCWD, self, buffer, size): the fourth argument goes in r10.
     long n;
-    register size_t r10 __asm__("r10") = size;
+    register long r10 __asm__("r10") = d; // the fourth argument goes in r10
     __asm__ volatile("syscall"
                      : "=a"(n)
-                     : "0"(267L), "D"(-100L), "S"(self), "d"(buffer), "r"(r10)
+                     : "0"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
                      : "rcx", "r11", "memory");
+    return n;
+}
+constexpr long call_readlinkat = 267, call_faccessat = 269;
 #elif defined(__linux__) && defined(__aarch64__)
-    register long x8 __asm__("x8") = 78;
-    register long x0 __asm__("x0") = -100;
-    register const char *x1 __asm__("x1") = self;
-    register char *x2 __asm__("x2") = buffer;
-    register size_t x3 __asm__("x3") = size;
-    // readlinkat(AT_FDCWD, self, buffer, size), number 78 on this machine.
+#define TOLVANE_RAW_SYSCALLS 1
+long raw_call(long number, long a, long b, long c, long d)
+{
+    register long x8 __asm__("x8") = number;
+    register long x0 __asm__("x0") = a;
+    register long x1 __asm__("x1") = b;
+    register long x2 __asm__("x2") = c;
+    register long x3 __asm__("x3") = d;
     __asm__ volatile("svc #0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3) : "memory");
-    long n = x0;
-#else
-    return readlink(self, buffer, size);
+    return x0;
+}
+constexpr long call_readlinkat = 78, call_faccessat = 48;
 #endif
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-    // The kernel returns -errno on failure.
+
+#ifdef TOLVANE_RAW_SYSCALLS
+constexpr long at_fdcwd = -100;
+
+// The kernel returns -errno on failure.
+long kernel_result(long n)
+{
     if (n < 0) {
         errno = static_cast<int>(-n);
         return -1;
     }
     return n;
+}
 #endif
+
+// The kernel's link to the running program: its length, or -1.
+ssize_t read_own_link(char *buffer, size_t size)
+{
+    static const char self[] = "/proc/self/exe";
+#ifdef TOLVANE_RAW_SYSCALLS
+    return kernel_result(raw_call(call_readlinkat, at_fdcwd, reinterpret_cast<long>(self),
+                                  reinterpret_cast<long>(buffer), static_cast<long>(size)));
+#else
+    return readlink(self, buffer, size);
+#endif
+}
+
+// Whether PATH names something that is there: 0, or -1.
+int path_exists(const char *path)
+{
+#ifdef TOLVANE_RAW_SYSCALLS
+    return static_cast<int>(
+        kernel_result(raw_call(call_faccessat, at_fdcwd, reinterpret_cast<long>(path), F_OK, 0)));
+#else
+    return access(path, F_OK);
+#endif
+}
+
+// "tolvane-config: cannot find its install: HEAD 'PLACE'...: WHY", for a tool that cannot
+// tell which installed tree it belongs to: begun here, the caller says the rest, then
+// gives up with the reason.
+void begin_cannot_find(const char *head, const char *place, size_t length)
+{
+    what_failed.length = 0;
+    say(what_failed, "tolvane-config: cannot find its install: ");
+    say(what_failed, head);
+    say(what_failed, " '");
+    say(what_failed, place, length);
+    say(what_failed, "'");
+}
+
+bool give_up(const char *why)
+{
+    out_flush_before_failure();
+    report_failure(what_failed.bytes, why);
+    return false;
+}
+
+bool ends_with(const char *text, size_t length, const char *end)
+{
+    size_t n = length_of(end);
+    return length >= n && same_bytes(text + length - n, end, n);
 }
 
 // Finds the root of the tree the tool lies in: the folder of its own file less the
 // tool's folder below the prefix. The kernel's link resolves symbolic links, so a link to
-// the tool elsewhere answers for the tree the tool really lies in.
+// the tool elsewhere answers for the tree the tool really lies in, and so does a tool in
+// a folder that is itself a link: the tree is where the file is.
 bool look_for_root()
 {
     ssize_t n = read_own_link(root, sizeof root);
@@ -136,23 +196,44 @@ bool look_for_root()
                        "the path of its own file is longer than Linux opens");
         return false;
     }
+    // A program run from memory, or whose file was removed, has a name in the kernel's
+    // link but no folder, and no tree around it.
+    static const char memfd[] = "/memfd:";
+    if ((length >= sizeof memfd - 1 && same_bytes(root, memfd, sizeof memfd - 1)) ||
+        ends_with(root, length, " (deleted)"))
+    {
+        begin_cannot_find("it runs from", root, length);
+        say(what_failed, ", which is no file in a folder");
+        return give_up("it answers only from where it was installed");
+    }
     while (length > 0 && root[length - 1] != '/')
         --length;
     if (length > 0)
         --length; // the "/" before the file name
-    size_t tail = length_of(setting(bindir_from_root));
-    if (length < tail || !same_bytes(root + length - tail, setting(bindir_from_root), tail)) {
-        what_failed.length = 0;
-        say(what_failed, "tolvane-config: cannot find its install: it lies in '");
-        say(what_failed, root, length);
-        say(what_failed, "', not in a folder '");
-        say(what_failed, setting(bindir_from_root));
+    const char *bindir = setting(bindir_from_root);
+    if (!ends_with(root, length, bindir)) {
+        begin_cannot_find("it lies in", root, length);
+        say(what_failed, ", not in a folder '");
+        say(what_failed, bindir);
         say(what_failed, "' below the install's root");
-        out_flush_before_failure();
-        report_failure(what_failed.bytes, "it answers only from where it was installed");
-        return false;
+        return give_up("it answers only from where it was installed");
     }
-    root_length = length - tail;
+    root_length = length - length_of(bindir);
+    // A copy of the tool alone, in some other folder named like its own, would answer
+    // for a tree that is not there: the tree is there when its own tolvane.pc is.
+    static char mark[sizeof root + sizeof layout::tree_mark];
+    copy_bytes(mark, root, root_length);
+    copy_bytes(mark + root_length, layout::tree_mark, sizeof layout::tree_mark);
+    if (path_exists(mark) != 0) {
+        int err = errno;
+        begin_cannot_find("it would answer for", root, root_length);
+        say(what_failed, ", which holds no '");
+        say(what_failed, layout::tree_mark + 1);
+        say(what_failed, "' (");
+        say(what_failed, strerror(err));
+        say(what_failed, ")");
+        return give_up("it answers only for the tree it was installed in");
+    }
     return true;
 }
 
@@ -173,11 +254,19 @@ bool look_for_root()
     return r.why == nullptr || refuse("the install at", root, root_length, r);
 }
 
+// A path as it stands in the tool, which a package manager may have rewritten: held to
+// configure's rule and, like every path configure takes, absolute; the library directory
+// is never empty.
 bool check_whole(const char *value, rule which)
 {
-    value = setting(value);
+    value = as_reported(setting(value));
     size_t length = length_of(value);
     refusal r = check_value(value, length, which);
+    if (r.why == nullptr && length > 0 && value[0] != '/')
+        r = {length, "is not an absolute path, so it would name another file in each caller's "
+                     "working directory"};
+    if (r.why == nullptr && length == 0 && which == rule::libdir)
+        r = {length, "is empty, and --ldflags needs the library's directory"};
     return r.why == nullptr || refuse("the path", value, length, r);
 }
 

@@ -24,13 +24,24 @@ extern char root[4096];
 extern size_t root_length;
 } // namespace detail
 
+// A path setting that stands whole in the tool, as it is reported. A package manager that
+// moves an install by rewriting its prefix in place may pad a shortened path with "/" in
+// front rather than with NULs after it; a run of "/" at the start names the same folder
+// as one, and is reported as one, as tolvane.pc and the CMake package give it.
+inline const char *as_reported(const char *value)
+{
+    while (value[0] == '/' && value[1] == '/')
+        ++value;
+    return value;
+}
+
 // Writes a path setting: after the root found at run time when it is a remainder below
-// the prefix (IN_ROOT, a constant of layout.h), as it stands otherwise.
+// the prefix (IN_ROOT, a constant of layout.h), as reported otherwise.
 inline bool out_path(const char *value, bool in_root)
 {
-    if (in_root && !out_write(detail::root, detail::root_length))
-        return false;
-    return out_string(value);
+    if (in_root)
+        return out_write(detail::root, detail::root_length) && out_string(value);
+    return out_string(as_reported(value));
 }
 
 } // namespace tolvane
