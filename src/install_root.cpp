@@ -141,8 +141,8 @@ ssize_t read_own_link(char *buffer, size_t size)
 int path_exists(const char *path)
 {
 #ifdef TOLVANE_RAW_SYSCALLS
-    return static_cast<int>(
-        kernel_result(raw_call(call_faccessat, at_fdcwd, reinterpret_cast<long>(path), F_OK, 0)));
+    return static_cast<int>(kernel_result(
+        raw_call(call_faccessat, at_fdcwd, reinterpret_cast<long>(path), F_OK, 0)));
 #else
     return access(path, F_OK);
 #endif
@@ -200,8 +200,7 @@ bool look_for_root()
     // link but no folder, and no tree around it.
     static const char memfd[] = "/memfd:";
     if ((length >= sizeof memfd - 1 && same_bytes(root, memfd, sizeof memfd - 1)) ||
-        ends_with(root, length, " (deleted)"))
-    {
+        ends_with(root, length, " (deleted)")) {
         begin_cannot_find("it runs from", root, length);
         say(what_failed, ", which is no file in a folder");
         return give_up("it answers only from where it was installed");

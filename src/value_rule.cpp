@@ -109,11 +109,12 @@ const char *utf8_reason(const unsigned char *s, size_t left)
         return s[1] == 0x85 || s[1] == 0xa0
                    ? "starts Unicode white space, which readers strip"
                    : "starts a C1 control, which readers change or drop";
-    if (left >= 3 && ((b0 == 0xe1 && s[1] == 0x9a && s[2] == 0x80) ||
-                      (b0 == 0xe2 && s[1] == 0x80 &&
-                       (s[2] <= 0x8a || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf)) ||
-                      (b0 == 0xe2 && s[1] == 0x81 && s[2] == 0x9f) ||
-                      (b0 == 0xe3 && s[1] == 0x80 && s[2] == 0x80)))
+    if (left >= 3 &&
+        ((b0 == 0xe1 && s[1] == 0x9a && s[2] == 0x80) ||
+         (b0 == 0xe2 && s[1] == 0x80 &&
+          ((s[2] >= 0x80 && s[2] <= 0x8a) || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf)) ||
+         (b0 == 0xe2 && s[1] == 0x81 && s[2] == 0x9f) ||
+         (b0 == 0xe3 && s[1] == 0x80 && s[2] == 0x80)))
         return "starts Unicode white space, which readers strip";
     if (left >= 3 && b0 == 0xef && s[1] == 0xbb && s[2] == 0xbf)
         return "starts a byte order mark, which readers strip";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Runs values through the run-time rule, so that a test can hold it to configure's table:
 // each line of the file named on the command line is "value HEX" or "libdir HEX", the
-// rule and the value's bytes in hex; each answer line is "accepted" or "refused".
+// rule and the value's bytes in hex; each answer line is "accepted", or "refused AT WHY"
+// with the refused byte's offset and the reason the tool gives.
 #include <stdio.h>
 #include <string.h>
 
@@ -47,7 +48,10 @@ int main(int argc, char **argv)
         tolvane::rule which = line.compare(0, blank, "libdir") == 0 ? tolvane::rule::libdir
                                                                     : tolvane::rule::value;
         tolvane::refusal r = tolvane::check_value(value.data(), value.size(), which);
-        puts(r.why == nullptr ? "accepted" : "refused");
+        if (r.why == nullptr)
+            puts("accepted");
+        else
+            printf("refused %zu %s\n", r.at, r.why);
         line.clear();
     }
     fclose(in);
