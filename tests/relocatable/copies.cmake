@@ -85,6 +85,20 @@ foreach(name IN ITEMS long short utf8)
            "${place}/lib/palvern-tolvane|${place}/lib/palvern-tolvane")
   endif()
 
+  # The CMake package holds the library directory to the tool's rule, so at the UTF-8
+  # place it refuses, as --ldflags does.
+  if(name STREQUAL "utf8")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/../relocatable/find"
+                            -B "${work}/find" -G "${GENERATOR}"
+                            "-DTolvane_DIR=${place}/lib/cmake/Tolvane" "-DVALUES=${work}/found"
+                    OUTPUT_QUIET ERROR_QUIET)
+    file(STRINGS "${work}/found" found REGEX "^(found|message)=")
+    if(NOT found MATCHES "^found=(0|FALSE);message=the install at '[^']*' cannot be reported: byte '\\\\x[0-9a-f][0-9a-f]' is above 127")
+      fail("find_package(Tolvane) at the UTF-8 place: ${found}")
+    endif()
+    continue()
+  endif()
+
   # The CMake package, in normal form as it is, and a program linked through it.
   run_checked("configuring the CMake consumer at ${place}" "${CMAKE_COMMAND}"
     -S "${CMAKE_CURRENT_LIST_DIR}/../consumers/cmake" -B "${work}/cmake" -G "${GENERATOR}"
@@ -96,12 +110,9 @@ foreach(name IN ITEMS long short utf8)
   run_checked("building the CMake consumer at ${place}" "${CMAKE_COMMAND}" --build "${work}/cmake")
   run_probe("${work}/cmake/app")
 
-  # Meson, through pkg-config: the same paths in normal form. Not at the UTF-8 place:
-  # pkgconf writes each byte above 127 in --libs behind a backslash, which splits the
-  # characters, and Meson stops on the bytes that are then not UTF-8.
-  if(name STREQUAL "utf8")
-    continue()
-  endif()
+  # Meson, through pkg-config: the same paths in normal form. Not at the UTF-8 place
+  # (passed over above): pkgconf writes each byte above 127 in --libs behind a backslash,
+  # which splits the characters, and Meson stops on the bytes that are then not UTF-8.
   run_checked("meson setup at ${place}" ${pc_env} "CXX=${CXX}" "${MESON}" setup
               "${work}/meson" "${CMAKE_CURRENT_LIST_DIR}/../consumers/meson"
               "-Dprobe_dir=${PROBE_DIR}")

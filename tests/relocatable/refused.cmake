@@ -74,6 +74,36 @@ folder '/bin' below the install's root: [^\n]+$")
   fail("the tool out of its tree does not say why in one line:\n${err}")
 endif()
 
+# Nor does a copy alone in some other folder named bin, as in a home folder, or in a
+# folder whose name only ends in bin; nor a tool run from memory, whose own file is in
+# no folder at all.
+foreach(folder IN ITEMS home/bin t/sbin)
+  file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/${folder}")
+  run_tool("${WORK_DIR}/${folder}/tolvane-config" account --version --ldflags)
+  expect("the tool alone in ${folder}" "${out}|${status}" "0.73.2\n|1")
+  run_tool("${WORK_DIR}/${folder}/tolvane-config" account --configfiles)
+  expect("the tool alone in ${folder}: --configfiles" "${out}|${status}" "|1")
+  if(folder STREQUAL "home/bin" AND NOT err MATCHES "^tolvane-config: cannot find its install: \
+it would answer for '[^\n]*/home', which holds no 'lib/pkgconfig/tolvane.pc' \\(No such file or directory\\): [^\n]+\n$")
+    fail("the tool alone in ${folder} does not say why in one line:\n${err}")
+  elseif(folder STREQUAL "t/sbin" AND NOT err MATCHES "not in a folder '/bin' below")
+    fail("the tool alone in ${folder} does not say why in one line:\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND "${Python3_EXECUTABLE}" -c [[
+import os, sys
+fd = os.memfd_create("x/bin/tolvane-config", 0)
+with open(sys.argv[1], "rb") as f:
+    os.write(fd, f.read())
+os.execv("/proc/self/fd/%d" % fd, ["tolvane-config", "--version", "--ldflags"])
+]] "${WORK_DIR}/orig/tree/bin/tolvane-config"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect("the tool run from memory" "${out}|${status}" "0.73.2\n|1")
+if(NOT err MATCHES "^tolvane-config: cannot find its install: it runs from '/memfd:x/bin/\
+tolvane-config \\(deleted\\)', which is no file in a folder: [^\n]+\n$")
+  fail("the tool run from memory does not say why in one line:\n${err}")
+endif()
+
 # A fixed install built under a long placeholder and moved to a folder with a blank by
 # rewriting the placeholder in place, as a package manager does.
 set(placeholder "${WORK_DIR}/placeholder")
@@ -92,5 +122,21 @@ run_checked("moving the fixed install" "${Python3_EXECUTABLE}"
             "${CMAKE_CURRENT_LIST_DIR}/../consumers/relocate.py" "${placeholder}" "${moved}"
             "${moved}")
 expect_refused_place("${moved}/bin/tolvane-config" "${moved}" " ")
+
+# Moved to a relative place, every path would name another file in each working
+# directory: the tool refuses as configure would.
+file(MAKE_DIRECTORY "${WORK_DIR}/relative")
+file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${WORK_DIR}/relative/pfx")
+run_checked("moving the fixed install to a relative place" "${Python3_EXECUTABLE}"
+            "${CMAKE_CURRENT_LIST_DIR}/../consumers/relocate.py" "${placeholder}" "relative/pfx"
+            "${WORK_DIR}/relative/pfx")
+foreach(answer IN ITEMS --ldflags --configfiles)
+  run_tool("${WORK_DIR}/relative/pfx/bin/tolvane-config" account --version ${answer})
+  expect("the tool moved to a relative place: ${answer}" "${out}|${status}" "0.73.2\n|1")
+  if(NOT err MATCHES "^tolvane-config: cannot report the path 'relative/pfx/[^\n]*': is not an \
+absolute path[^\n]*\n$")
+    fail("the tool moved to a relative place: ${answer} does not say why:\n${err}")
+  endif()
+endforeach()
 
 finish_test()

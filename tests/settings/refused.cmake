@@ -38,4 +38,34 @@ foreach(row IN LISTS refused_rows)
 endforeach()
 message(STATUS "${n} values refused")
 
+# An install folder is checked itself, also where a setting given by hand no longer
+# follows it; and a relocatable build takes only folders below the prefix, since an
+# absolute one would be written to wherever the tree is installed.
+foreach(case IN ITEMS "libdir_by_hand|CMAKE_INSTALL_LIBDIR holds a line break"
+                      "relocatable_bindir|CMAKE_INSTALL_BINDIR is the absolute path"
+                      "relocatable_libdir|CMAKE_INSTALL_LIBDIR is the absolute path")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 reason)
+  set(dir "${WORK_DIR}/${name}")
+  if(name STREQUAL "libdir_by_hand")
+    file(WRITE "${dir}/settings.cmake" "set(TOLVANE_LIBDIR /usr/lib/tv CACHE PATH \"\")
+set(CMAKE_INSTALL_LIBDIR \"lib\\n.SH INJECTED SECTION\\nx\" CACHE PATH \"\")\n")
+  elseif(name STREQUAL "relocatable_bindir")
+    file(WRITE "${dir}/settings.cmake" "set(TOLVANE_RELOCATABLE ON CACHE BOOL \"\")
+set(CMAKE_INSTALL_PREFIX /opt/tv CACHE PATH \"\")
+set(CMAKE_INSTALL_BINDIR /opt/tv/bin CACHE PATH \"\")\n")
+  else()
+    file(WRITE "${dir}/settings.cmake" "set(TOLVANE_RELOCATABLE ON CACHE BOOL \"\")
+set(CMAKE_INSTALL_PREFIX /opt/tv CACHE PATH \"\")
+set(CMAKE_INSTALL_LIBDIR /opt/tv/lib CACHE PATH \"\")\n")
+  endif()
+  configure("${dir}/build" -C "${dir}/settings.cmake")
+  string(REGEX REPLACE "[ \n]+" " " flat "${configure_log}")
+  string(FIND "${flat}" "${reason}" at)
+  if(configure_rc EQUAL 0 OR at EQUAL -1)
+    fail("${name} was not refused with '${reason}':\n${configure_log}")
+  endif()
+endforeach()
+
 finish_test()

@@ -77,6 +77,11 @@ set(refused_rows
   "CMAKE_INSTALL_PREFIX=/srv/a b => CMAKE_INSTALL_PREFIX holds white space"
   "CMAKE_INSTALL_LIBDIR=../lib => TOLVANE_LIBDIR, derived from CMAKE_INSTALL_PREFIX and CMAKE_INSTALL_LIBDIR, holds a '..' component"
   "CMAKE_INSTALL_BINDIR=../bin => CMAKE_INSTALL_BINDIR holds a '..' component"
+  # The install folders reach the manual and the install script whatever follows them.
+  "CMAKE_INSTALL_MANDIR=share/man\n.SH INJECTED => CMAKE_INSTALL_MANDIR holds a line break"
+  "CMAKE_INSTALL_MANDIR=share/\\fBman => CMAKE_INSTALL_MANDIR holds '\\'"
+  "CMAKE_INSTALL_DATAROOTDIR=sh${delete}are => CMAKE_INSTALL_DATAROOTDIR holds a control byte"
+  "CMAKE_INSTALL_SYSCONFDIR=e tc => holds white space"
   # The report looks the account up by name, and no account has an empty one.
   "TOLVANE_MAILUSER= => TOLVANE_MAILUSER is empty"
   "TOLVANE_MAILGROUP= => TOLVANE_MAILGROUP is empty"
