@@ -45,18 +45,40 @@ std::string &copy_root_of_run()
     return root;
 }
 
-void remove_copy()
+// The folder of REST, a path below ROOT such as "/bin/tolvane-config".
+std::string folder_of(const std::string &rest) { return rest.substr(0, rest.rfind('/')); }
+
+// Removes FILE, a path below ROOT, and the folders from its own up to ROOT, deepest
+// first; a folder that still holds something stays.
+void remove_below(const std::string &root, const std::string &file)
 {
-    const std::string &copy_root = copy_root_of_run();
-    std::string tool = copy_root + tolvane::bindir_from_root + "/tolvane-config";
-    unlink(tool.c_str());
-    // The folders from the tool's own up to the root, deepest first.
-    std::string dir = copy_root + tolvane::bindir_from_root;
-    while (dir.size() > copy_root.size()) {
+    unlink((root + file).c_str());
+    std::string dir = root + folder_of(file);
+    while (dir.size() > root.size()) {
         rmdir(dir.c_str());
         dir.erase(dir.rfind('/'));
     }
+}
+
+void remove_copy()
+{
+    const std::string &copy_root = copy_root_of_run();
+    remove_below(copy_root, std::string(tolvane::bindir_from_root) + "/tolvane-config");
+    remove_below(copy_root, tolvane::layout::tree_mark);
     rmdir(copy_root.c_str());
+}
+
+// Makes the folders of FILE, a path below ROOT, that are not there yet.
+void make_folders(const std::string &root, const std::string &file)
+{
+    std::string rest = folder_of(file);
+    for (size_t at = 1; at <= rest.size(); ++at) {
+        if (at == rest.size() || rest[at] == '/') {
+            std::string dir = root + rest.substr(0, at);
+            if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+                throw std::runtime_error("mkdir " + dir + ": " + strerror(errno));
+        }
+    }
 }
 
 void copy_file(const std::string &from, const std::string &to)
@@ -88,16 +110,15 @@ const std::string &relocatable_copy()
         throw std::runtime_error("mkdtemp " + pattern + ": " + strerror(errno));
     copy_root = pattern;
     atexit(remove_copy);
-    std::string dir = copy_root;
-    std::string rest = tolvane::bindir_from_root;
-    for (size_t at = 1; at <= rest.size(); ++at) {
-        if (at == rest.size() || rest[at] == '/') {
-            dir = copy_root + rest.substr(0, at);
-            if (mkdir(dir.c_str(), 0700) != 0)
-                throw std::runtime_error("mkdir " + dir + ": " + strerror(errno));
-        }
-    }
-    copy_file(TOOL_PATH, dir + "/tolvane-config");
+    // The tree as an install lays it out: the tool in its folder, and the file that
+    // tells it its tree is there.
+    std::string tool = std::string(tolvane::bindir_from_root) + "/tolvane-config";
+    make_folders(copy_root, tool);
+    copy_file(TOOL_PATH, copy_root + tool);
+    make_folders(copy_root, tolvane::layout::tree_mark);
+    FILE *mark = fopen((copy_root + tolvane::layout::tree_mark).c_str(), "w");
+    if (mark == nullptr || fclose(mark) != 0)
+        throw std::runtime_error("cannot make " + copy_root + tolvane::layout::tree_mark);
     return copy_root;
 }
 
