@@ -1,4 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "driver.h"
 
-int main(int argc, char **argv) { return tolvane::run(argc, argv); }
+#ifdef TOLVANE_PROTECT_RELRO
+#include "relro.h"
+#endif
+
+int main(int argc, char **argv)
+{
+#ifdef TOLVANE_PROTECT_RELRO
+    tolvane::protect_relro();
+#endif
+    return tolvane::run(argc, argv);
+}
