@@ -14,7 +14,7 @@
 namespace tolvane {
 namespace {
 
-enum class answer { version, requirement, ldflags, configfiles };
+enum class answer : unsigned char { version, requirement, ldflags, configfiles };
 
 struct option {
     const char *text;

@@ -23,7 +23,7 @@ using detail::root;
 using detail::root_length;
 
 // Whether the root has been looked for, and found.
-enum class search { not_yet, found, failed } root_search = search::not_yet;
+enum class search : unsigned char { not_yet, found, failed } root_search = search::not_yet;
 
 // A failure line's two parts, "what" and "reason", put together without the heap.
 struct text {
@@ -57,7 +57,7 @@ void say(text &to, const char *from) { say(to, from, length_of(from)); }
 
 // "tolvane-config: cannot report WHAT 'PLACE': byte 'B' WHY", the failure line for a
 // place that the rule refuses.
-bool refuse(const char *what, const char *place, size_t length, const refusal &r)
+void refuse(const char *what, const char *place, size_t length, const refusal &r)
 {
     what_failed.length = 0;
     say(what_failed, "tolvane-config: cannot report ");
@@ -74,7 +74,6 @@ bool refuse(const char *what, const char *place, size_t length, const refusal &r
     say(why_failed, r.why);
     out_flush_before_failure();
     report_failure(what_failed.bytes, why_failed.bytes);
-    return false;
 }
 
 // The two system calls a relocatable tool makes. On the two machines it is built and
@@ -250,7 +249,10 @@ bool look_for_root()
     refusal r = check_value(root, root_length, which);
     if (r.why == nullptr && root_length + longest_rest > layout::value_max)
         r = {root_length, "makes a path longer than the 4,095 bytes that Linux opens"};
-    return r.why == nullptr || refuse("the install at", root, root_length, r);
+    if (r.why == nullptr)
+        return true;
+    refuse("the install at", root, root_length, r);
+    return false;
 }
 
 // A path as it stands in the tool, which a package manager may have rewritten: held to
@@ -266,7 +268,10 @@ bool check_whole(const char *value, rule which)
                      "working directory"};
     if (r.why == nullptr && length == 0 && which == rule::libdir)
         r = {length, "is empty, and --ldflags needs the library's directory"};
-    return r.why == nullptr || refuse("the path", value, length, r);
+    if (r.why == nullptr)
+        return true;
+    refuse("the path", value, length, r);
+    return false;
 }
 
 bool check_ldflags()

@@ -10,7 +10,7 @@ namespace tolvane {
 
 // The paths an answer carries. Each is checked at most once per run, and only when an
 // answer that carries it is asked for.
-enum class paths { ldflags, report };
+enum class paths : unsigned char { ldflags, report };
 
 // Makes sure that every path the answer carries may be reported: in a relocatable build
 // the root is found from the tool's own file and held to configure's rule for the

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 // The program's own ELF header, which the linker places at the start of the first
-// loaded segment and names (GNU ld, gold and lld alike).
-extern "C" const ElfW(Ehdr) __ehdr_start;
+// loaded segment and names (GNU ld, gold and lld alike): a reserved name, but the
+// linker's, not one this code chose.
+extern "C" const ElfW(Ehdr)
+    __ehdr_start; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace tolvane {
 
@@ -34,8 +36,10 @@ void protect_relro()
     uintptr_t from = (base + relro->p_vaddr) & ~(page - 1);
     uintptr_t to = (base + relro->p_vaddr + relro->p_memsz) & ~(page - 1);
     // A failure leaves the pages as musl left them, which the tool can still run with.
+    // The page addresses are numbers by nature; mprotect takes them as a pointer.
     if (to > from)
-        mprotect(reinterpret_cast<void *>(from), to - from, PROT_READ);
+        mprotect(reinterpret_cast<void *>(from), // NOLINT(performance-no-int-to-ptr)
+                 to - from, PROT_READ);
 }
 
 } // namespace tolvane

@@ -10,7 +10,7 @@ namespace tolvane {
 // place. A value may hold ASCII letters and digits, the punctuation configure names, and
 // UTF-8 beyond ASCII other than white space and controls; a library directory only ASCII
 // from its own smaller set.
-enum class rule { value, libdir };
+enum class rule : unsigned char { value, libdir };
 
 struct refusal {
     size_t at;       // the offending byte's offset; the length for a value that is too long
