@@ -54,8 +54,10 @@ def main():
         proc.kill()
         proc.wait()
         os.close(read)
+    # address, permissions, offset, device, inode and the path, which may hold blanks.
+    fields = [m.split(maxsplit=5) for m in maps]
     real = os.path.realpath(tool)
-    mine = [m.split() for m in maps if m.split()[-1] == real]
+    mine = [f for f in fields if len(f) == 6 and f[5] == real]
     base = min(int(m[0].split("-")[0], 16) - int(m[2], 16) for m in mine
                if int(m[2], 16) == 0) - first_vaddr
     start = (base + vaddr) & ~(page - 1)
@@ -64,9 +66,9 @@ def main():
         print(f"{tool}: GNU_RELRO covers no whole page")
         return 0
     bad = []
-    for m in maps:
-        low, high = (int(x, 16) for x in m.split()[0].split("-"))
-        if low < end and high > start and "w" in m.split()[1]:
+    for m, f in zip(maps, fields):
+        low, high = (int(x, 16) for x in f[0].split("-"))
+        if low < end and high > start and "w" in f[1]:
             bad.append(m)
     if bad:
         print(f"{tool}: writable inside GNU_RELRO [{start:#x}, {end:#x}):\n" + "\n".join(bad))
