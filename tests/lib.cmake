@@ -219,9 +219,11 @@ function(check_answers tool)
 endfunction()
 
 # Fails unless the manual PAGE shows each value of ARGN, written as the build writes
-# values into roff, and man reads it without a warning.
+# values into roff, and man reads it without a warning at 80 and at 60 columns.
 function(check_manual page)
   file(READ "${page}" text)
+  # The break points the page may put into a path are not part of it.
+  string(REPLACE "\\:" "" text "${text}")
   # Each argument as it was given: a "]" in a value would stop a list of them from
   # splitting.
   math(EXPR last "${ARGC} - 1")
@@ -239,16 +241,14 @@ function(check_manual page)
   if(MAN)
     # In a UTF-8 locale, whatever the caller's: in the C locale man renders for ASCII and
     # warns about every character beyond it, which the page may rightly hold.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
-                            "${MAN}" --warnings -l "${page}"
-                    OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
-    # Each value is kept whole, so one longer than a line cannot be broken: that is the
-    # page doing what it should.
-    string(REGEX REPLACE "troff: [^\n]*: warning [^\n]*: can't break line\n" ""
-           warnings "${warnings}")
-    if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
-      fail("man --warnings -l ${page}: ${warnings}")
-    endif()
+    foreach(width IN ITEMS 80 60)
+      execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 MANWIDTH=${width}
+                              "${MAN}" --warnings -l "${page}"
+                      OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+        fail("man --warnings -l ${page} at ${width} columns: ${warnings}")
+      endif()
+    endforeach()
   endif()
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
