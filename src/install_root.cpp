@@ -81,8 +81,9 @@ void refuse(const char *what, const char *place, size_t length, const refusal &r
 // access at every start, answers that need no root included, for about 500 instructions
 // each, more than finding and checking the root costs. The x32 ABI numbers its calls
 // otherwise, so it takes the C library's path like every other system. Each returns what
-// the C function returns, with errno set on failure.
-#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+// the C function returns, with errno set on failure. cppcheck cannot parse register
+// variables, so it reads the C library's path too.
+#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__) && !defined(__CPPCHECK__)
 #define TOLVANE_RAW_SYSCALLS 1
 long raw_call(long number, long a, long b, long c, long d)
 {
@@ -95,7 +96,7 @@ long raw_call(long number, long a, long b, long c, long d)
     return n;
 }
 constexpr long call_readlinkat = 267, call_faccessat = 269;
-#elif defined(__linux__) && defined(__aarch64__)
+#elif defined(__linux__) && defined(__aarch64__) && !defined(__CPPCHECK__)
 #define TOLVANE_RAW_SYSCALLS 1
 long raw_call(long number, long a, long b, long c, long d)
 {

@@ -4,6 +4,11 @@
 # are the script's own variables, and WORK_DIR, where a script has it, a folder of its own.
 
 cmake_minimum_required(VERSION 3.25)
+# An option given with an empty value ("LDAPRC ''") is set to the empty value, which
+# CMake 3.31 warns about unless told; the helpers read it the same either way.
+if(POLICY CMP0174)
+  cmake_policy(SET CMP0174 NEW)
+endif()
 
 set(tool_failed FALSE)
 
