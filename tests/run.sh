@@ -1,0 +1,28 @@
+#!/bin/sh
+# SPDX-License-Identifier: BSD-2-Clause
+# The whole test suite, as the README gives it: installs the Debian packages of
+# tests/packages (as root, unless TOLVANE_NO_INSTALL=1), then runs each workflow, each of
+# which configures, builds and tests in build/<workflow>, and, as root, the ci and cross
+# workflows once more as an ordinary user. With WORKFLOW arguments, runs only those.
+set -eu
+cd "$(dirname "$0")/.."
+
+if [ "${TOLVANE_NO_INSTALL:-0}" != 1 ]; then
+    # shellcheck disable=SC2046 # one word per package
+    apt-get update && apt-get install -y $(grep -v '^#' tests/packages)
+fi
+
+if [ "$#" -gt 0 ]; then
+    workflows="$*"
+    unprivileged=no
+else
+    workflows="ci relocatable asan musl cross fuzz"
+    unprivileged=yes
+fi
+for workflow in $workflows; do
+    echo "== the $workflow workflow"
+    cmake --workflow --preset "$workflow"
+done
+if [ "$unprivileged" = yes ] && [ "$(id -u)" -eq 0 ]; then
+    sh tests/unprivileged/run.sh ci cross
+fi
