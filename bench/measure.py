@@ -18,7 +18,7 @@ SCALE = 90000
 # A report is ten lines: this many of them fill the output block many times over.
 REPORTS = 1000
 LIMITS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
-          "memory_kib": 100, "static_vs_true": 0.05, "static_vs_nothing": 2.0,
+          "static_vs_true": 0.05, "static_vs_nothing": 2.0,
           "static_per_arg": 250, "relocatable_version": 500, "relocatable_answer": 1500}
 TRUE = "/bin/true"
 

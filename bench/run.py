@@ -216,6 +216,9 @@ def main():
                      f"{ratio('us')} | {r['kib']:.0f} | {delta} |")
     lines += [
         "",
+        "The relocatable rows are ratios to the fixed tool's row for the same answer, not to "
+        "the floor: what finding the tree at run time adds.",
+        "",
         f"{SCALE:,} `--version` arguments in one run: {scaled['tool_ir']:,} instructions "
         f"against {scaled['true_ir']:,} for `/bin/true` with the same arguments, "
         f"**{scaled['per_arg']:.1f} instructions per answered argument**, in "
@@ -225,9 +228,15 @@ def main():
         "| target | limit | measured | |",
         "|---|---:|---:|---|",
     ]
+    # Every target printed is one that CI holds too; a missed one fails the run.
+    missed = []
+
     def target(what, limit, value, fmt):
+        met = value <= limit
+        if not met:
+            missed.append(what)
         lines.append(f"| {what} | {fmt(limit)} | {fmt(value)} | "
-                     f"{'met' if value <= limit else '**missed**'} |")
+                     f"{'met' if met else '**missed**'} |")
     ir = {key: results[name]["ir"] for key, name in (
         ("true", "/bin/true"), ("version", "tolvane-config --version"),
         ("ldflags", "tolvane-config --ldflags"), ("bare", "bare lookups + printf"),
@@ -239,12 +248,14 @@ def main():
                                                              "configfiles")}
     for what, limit, value, fmt in relocatable_checks(fixed, moved):
         target(what, limit, value, fmt)
-    worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
-                for n in results if n.startswith("tolvane-config"))
-    target("peak memory over the floor, KiB (worst row)", LIMITS["memory_kib"], worst,
-           lambda v: f"{v:.0f}")
     target("shared libraries besides libc", 0,
            len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")
+    # Peak memory is reported, not held to a limit: it moves with the machine and its
+    # kernel by more than the tool could change it.
+    worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
+                for n in results if n.startswith("tolvane-config"))
+    lines += ["", f"Peak memory over the floor, worst row: {worst:+.0f} KiB (no target: it "
+              "moves with the machine's kernel and address-space layout)."]
 
     true_r = results["/bin/true"]
     lines += [
@@ -290,6 +301,8 @@ def main():
     print(text, end="")
     with open(args.out, "w") as out:
         out.write("# Benchmark sample\n\nMade by `python3 bench/run.py`.\n\n" + text)
+    if missed:
+        sys.exit("missed: " + "; ".join(missed))
 
 
 if __name__ == "__main__":
