@@ -309,8 +309,10 @@ bool check_report()
 {
     // A path below the root is checked with the root, since configure checked the rest;
     // any other is checked as it stands, since a package manager may have rewritten it.
+    // An algorithm would pull in the C++ library the tool otherwise does without. cppcheck
+    // names the loop in newer versions and its body in older ones.
+    // cppcheck-suppress useStlAlgorithm
     for (const reported &r : report_paths) {
-        // An algorithm would pull in the C++ library the tool otherwise does without.
         // cppcheck-suppress useStlAlgorithm
         if (!r.in_root && !check_whole(r.value, rule::value))
             return false;
