@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# The README quotes the Conan recipe's package_info for recipes of other projects; the
-# quote is the recipe's own text, so that what is tried by hand is what is shown.
+# The packaging guide quotes the Conan recipe's package_info for recipes of other
+# projects; the quote is the recipe's own text, so that what is tried by hand is what is
+# shown.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+set(README "${SOURCE_DIR}/PACKAGING.md")
 
 readme_fragment(fragment conan)
 file(READ "${SOURCE_DIR}/conanfile.py" recipe)
@@ -17,7 +19,7 @@ foreach(line IN ITEMS "set(VCPKG_FIXUP_ELF_RPATH OFF)" "OPTIONS_RELEASE \"-DCMAK
                       "-DTOLVANE_RELOCATABLE=ON")
   string(FIND "${portfile}" "${line}" at)
   if(at EQUAL -1)
-    fail("the vcpkg port has no '${line}', which the README says it has")
+    fail("the vcpkg port has no '${line}', which PACKAGING.md says it has")
   endif()
 endforeach()
 finish_test()
