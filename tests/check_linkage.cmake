@@ -4,6 +4,11 @@
 # that dynamic loader, which shows which C library it was built for. With STATIC=ON it must
 # ask for no loader, need no shared library at all, and be position-independent: a
 # static-pie.
+#
+# A dynamic BINARY must also import no function beyond the few the tool calls: under
+# BIND_NOW each import is bound at every start, and one more (a memcpy that the compiler
+# put in for a loop, say) is start-up time that no answer needs.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${READELF}" -h -d -l "${BINARY}" OUTPUT_VARIABLE dynamic
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -39,4 +44,21 @@ endif()
 if(INTERPRETER AND NOT dynamic MATCHES "program interpreter: ${INTERPRETER}\\]")
   message(FATAL_ERROR "${BINARY} does not ask for the loader ${INTERPRETER}:\n${dynamic}")
 endif()
-message(STATUS "needs ${needed}")
+# What the tool calls, what the C runtime's start files and the hardening bring, and what
+# a relocatable tool calls where it makes no system call itself.
+set(allowed __libc_start_main __errno_location write poll getgrnam getpwnam strerror stderr
+  fprintf __fprintf_chk __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__
+  _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable readlink access)
+execute_process(COMMAND "${READELF}" -W --dyn-syms "${BINARY}" OUTPUT_VARIABLE symbols)
+string(REGEX MATCHALL " UND [A-Za-z_][A-Za-z0-9_]*" imports "${symbols}")
+list(TRANSFORM imports REPLACE "^ UND " "")
+set(unexpected "")
+foreach(symbol IN LISTS imports)
+  if(NOT symbol IN_LIST allowed)
+    list(APPEND unexpected "${symbol}")
+  endif()
+endforeach()
+if(unexpected)
+  message(FATAL_ERROR "${BINARY} imports ${unexpected}, beyond the functions the tool calls")
+endif()
+message(STATUS "needs ${needed}; imports ${imports}")

@@ -258,6 +258,37 @@ function(check_manual page)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# Fails unless the manual PAGE, as man shows it, gives the report that TOOL writes with
+# the fixture ACCOUNTS, line for line and key by key (the ids as the words uid and gid).
+function(check_manual_report page tool accounts)
+  find_program(MAN man)
+  if(NOT MAN)
+    message(FATAL_ERROR "man is not installed; install Debian's man-db")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 MANWIDTH=4000
+                          MAN_KEEP_FORMATTING=0 "${MAN}" -l "${page}"
+                  OUTPUT_VARIABLE shown RESULT_VARIABLE rc)
+  # Bold and italics come as overstrikes: a character, a backspace and the character or "_".
+  string(ASCII 8 backspace)
+  string(REGEX REPLACE "[^\n]${backspace}" "" shown "${shown}")
+  run_tool("${tool}" "${accounts}" --configfiles)
+  string(REGEX REPLACE "\nmailuid=[0-9]+\nmailgid=[0-9]+\n" "\nmailuid=uid\nmailgid=gid\n"
+         report "${out}")
+  # Key by key, each from its first line in the page, which is the report's; a list
+  # would split the values at ";" and keep "[" and "]" together.
+  set(page_report "")
+  foreach(key IN ITEMS userdb authdaemonrc authldaprc authmysqlrc authpgsqlrc mailuser
+                       mailgroup mailuid mailgid sbindir)
+    if(shown MATCHES "\n +${key}=([^\n]*)")
+      string(APPEND page_report "${key}=${CMAKE_MATCH_1}\n")
+    else()
+      string(APPEND page_report "(no ${key} line)\n")
+    endif()
+  endforeach()
+  expect("the report in ${page}" "${page_report}" "${report}")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
 # Configures with -DSETTING in DIR/build, which must stop with a message holding REASON.
 function(expect_refused dir setting reason)
   file(REMOVE_RECURSE "${dir}/build")
@@ -285,6 +316,25 @@ function(readme_fragment out name)
     message(FATAL_ERROR "README: no code block after the ${name} marker")
   endif()
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# Sets OUT to a path of the build tree's TOOL that a test can run. A relocatable tool
+# (RELOCATABLE=ON, the script's variable) answers for the tree it lies in, which is the
+# build folder below the clone, whose path may hold what the tool rightly refuses; it is
+# copied into a tree laid out as an install in the script's WORK_DIR instead, its own
+# folder BINDIR and its tolvane.pc at TREE_MARK (script variables too).
+function(runnable_tool out)
+  if(NOT RELOCATABLE)
+    set(${out} "${TOOL}" PARENT_SCOPE)
+    return()
+  endif()
+  set(tree "${WORK_DIR}/tree")
+  file(COPY "${TOOL}" DESTINATION "${tree}/${BINDIR}")
+  get_filename_component(name "${TOOL}" NAME)
+  get_filename_component(mark_dir "${tree}${TREE_MARK}" DIRECTORY)
+  file(MAKE_DIRECTORY "${mark_dir}")
+  file(TOUCH "${tree}${TREE_MARK}")
+  set(${out} "${tree}/${BINDIR}/${name}" PARENT_SCOPE)
 endfunction()
 
 # Ends a test script: it fails when any check failed.

@@ -106,6 +106,7 @@ if(INSTALL MATCHES "^(custom|unicode)$")
   check_manual("${prefix}/share/man/man1/tolvane-config.1" "${reported_TOLVANE_LIBDIR}"
     "${confdir}/userdb" "${reported_TOLVANE_AUTHLDAPRC}" "${reported_TOLVANE_MAILUSER}"
     "${reported_TOLVANE_MAILGROUP}" "${reported_TOLVANE_SBINDIR}")
+  check_manual_report("${prefix}/share/man/man1/tolvane-config.1" "${tool}" ${accounts})
   if(tool_failed)
     message(FATAL_ERROR "the ${INSTALL} install does not answer what it was configured with")
   endif()

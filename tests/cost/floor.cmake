@@ -3,20 +3,11 @@
 # the build tree's; a relocatable one (RELOCATABLE=ON) answers for the tree it lies in,
 # which is the build folder below the clone, whose path may hold what the tool rightly
 # refuses, so it is measured as a copy laid out as a tree in the run's own root. TREE_MARK
-# and BINDIR say where the tree's tolvane.pc and tool lie below its root.
+# and BINDIR say where the tree's tolvane.pc and tool lie below its root (tests/lib.cmake).
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(tool "${TOOL}")
-if(RELOCATABLE)
-  set(tree "${WORK_DIR}/tree")
-  file(COPY "${TOOL}" DESTINATION "${tree}/${BINDIR}")
-  get_filename_component(name "${TOOL}" NAME)
-  set(tool "${tree}/${BINDIR}/${name}")
-  get_filename_component(mark_dir "${tree}${TREE_MARK}" DIRECTORY)
-  file(MAKE_DIRECTORY "${mark_dir}")
-  file(TOUCH "${tree}${TREE_MARK}")
-endif()
+runnable_tool(tool)
 execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/check_cost.py"
                         "${tool}" "${WORK_DIR}/floor" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -63,6 +63,20 @@ foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semi
   endif()
 endforeach()
 
+# A place that only the library directory's rule refuses: the report answers, --ldflags
+# does not, whichever comes first in one run.
+set(comma "${WORK_DIR}/comma/a,b")
+file(MAKE_DIRECTORY "${WORK_DIR}/comma")
+file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${comma}")
+report_text(report CONFDIR "${comma}/etc/tolvane" UID 1042 GID 2042 SBINDIR "${comma}/sbin")
+run_tool("${comma}/bin/tolvane-config" account --configfiles --ldflags)
+expect("at '${comma}': --configfiles --ldflags" "${out}|${status}" "${report}|1")
+run_tool("${comma}/bin/tolvane-config" account --ldflags --configfiles)
+expect("at '${comma}': --ldflags --configfiles" "${out}|${status}" "|1")
+if(NOT err MATCHES "^tolvane-config: cannot report the install at '[^\n]*/a,b': byte ',' [^\n]+\n$")
+  fail("at '${comma}': --ldflags does not name the place and ',' in one line:\n${err}")
+endif()
+
 # The tool taken out of its tree cannot tell where the tree is, and says so, rather than
 # answering for a folder that is not an install.
 file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/alone")

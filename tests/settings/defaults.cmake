@@ -9,5 +9,7 @@ check_answers("${WORK_DIR}/build/src/tolvane-config" LIBDIR /usr/local/lib/palve
   SBINDIR /usr/local/sbin ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
 check_manual("${WORK_DIR}/build/man/tolvane-config.1" 0.73.2
   /usr/local/lib/palvern-tolvane /usr/local/etc/tolvane/userdb /usr/local/sbin)
+check_manual_report("${WORK_DIR}/build/man/tolvane-config.1"
+  "${WORK_DIR}/build/src/tolvane-config" account)
 
 finish_test()

@@ -9,10 +9,12 @@ string(ASCII 127 delete)
 string(ASCII 195 lone_lead)           # the first byte of a two-byte character, alone
 string(ASCII 192 175 overlong_slash)  # "/" in two bytes, which UTF-8 forbids
 string(ASCII 237 160 128 surrogate)   # U+D800, a UTF-16 surrogate
+string(ASCII 224 128 175 overlong_three)  # "/" in three bytes, which UTF-8 forbids too
 string(REPEAT "a" 4094 long_name)  # with its leading "/", the longest path
 # Valid UTF-8 that readers strip or split at: U+00A0, U+2028, U+0085, U+009B and U+FEFF.
 string(ASCII 194 160 no_break_space)
 string(ASCII 226 128 168 line_separator)
+string(ASCII 226 128 169 paragraph_separator)
 string(ASCII 194 133 next_line)
 string(ASCII 194 155 c1_control)
 string(ASCII 239 187 191 byte_order_mark)
@@ -66,6 +68,8 @@ set(refused_rows
   "TOLVANE_CONFDIR=/etc/t${lone_lead}l => TOLVANE_CONFDIR holds a byte sequence that is not UTF-8"
   "TOLVANE_SBINDIR=/x${overlong_slash}sbin => TOLVANE_SBINDIR holds a byte sequence that is not UTF-8"
   "TOLVANE_MAILGROUP=g${surrogate} => TOLVANE_MAILGROUP holds a byte sequence that is not UTF-8"
+  "TOLVANE_CONFDIR=/srv/x${overlong_three}y => TOLVANE_CONFDIR holds a byte sequence that is not UTF-8"
+  "TOLVANE_SBINDIR=/sbin${paragraph_separator} => TOLVANE_SBINDIR holds a Unicode blank"
   # Longer than the longest path Linux opens, whether given or made by adding a file name.
   "TOLVANE_AUTHLDAPRC=/${long_name}a => TOLVANE_AUTHLDAPRC gives a value of 4096 bytes"
   "TOLVANE_CONFDIR=/${long_name} => TOLVANE_CONFDIR gives a value of 4102 bytes"
