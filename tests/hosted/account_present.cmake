@@ -27,8 +27,10 @@ if(GIT AND EXISTS "${SOURCE_DIR}/.git")
     endif()
   endforeach()
 else()
-  foreach(entry IN ITEMS CMakeLists.txt CMakePresets.json LICENSE README.md NEWS.md
-                         .clang-format .clang-tidy bench cmake fuzz man package src tests)
+  # No git: the whole tree but its build folders.
+  file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.*")
+  list(FILTER entries EXCLUDE REGEX "^(build|\\.git)$")
+  foreach(entry IN LISTS entries)
     file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
   endforeach()
 endif()
