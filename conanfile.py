@@ -26,11 +26,12 @@ class TolvaneConfigConan(ConanFile):
     settings = "os", "arch", "compiler", "build_type"
     options = {"tests": [True, False]}
     default_options = {"tests": False}
-    # What a build with the tests needs too: the README holds the fragments the tests
-    # build, and the benchmark's measuring code holds the cost limits.
+    # What a build with the tests needs too: the documents hold the fragments the tests
+    # build and check, and the benchmark's measuring code holds the cost limits.
     exports_sources = ("CMakeLists.txt", "CMakePresets.json", "LICENSE", "README.md",
-                       "CONTRIBUTING.md", "bench/*", "cmake/*", "fuzz/*", "man/*",
-                       "package/*", "src/*", "tests/*")
+                       "CONTRIBUTING.md", "PACKAGING.md", "conanfile.py", "bench/*",
+                       "cmake/*", "fuzz/*", "man/*", "package/*", "packaging/*", "src/*",
+                       "tests/*")
 
     def set_version(self):
         text = load(self, os.path.join(self.recipe_folder, "CMakeLists.txt"))

@@ -44,10 +44,11 @@ endif()
 if(INTERPRETER AND NOT dynamic MATCHES "program interpreter: ${INTERPRETER}\\]")
   message(FATAL_ERROR "${BINARY} does not ask for the loader ${INTERPRETER}:\n${dynamic}")
 endif()
-# What the tool calls, what the C runtime's start files and the hardening bring, and what
+# What the tool calls, what the C runtime's start files and the hardening bring (aarch64's
+# _start calls abort should main ever return to it), and what
 # a relocatable tool calls where it makes no system call itself.
 set(allowed __libc_start_main __errno_location write poll getgrnam getpwnam strerror stderr
-  fprintf __fprintf_chk __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__
+  fprintf __fprintf_chk __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__ abort
   _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable readlink access)
 execute_process(COMMAND "${READELF}" -W --dyn-syms "${BINARY}" OUTPUT_VARIABLE symbols)
 string(REGEX MATCHALL " UND [A-Za-z_][A-Za-z0-9_]*" imports "${symbols}")
