@@ -48,14 +48,19 @@ endif()
 # _start calls abort should main ever return to it), and what
 # a relocatable tool calls where it makes no system call itself.
 set(allowed __libc_start_main __errno_location write poll getgrnam getpwnam strerror stderr
-  fprintf __fprintf_chk __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__ abort
+  fprintf __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__ abort
   _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable readlink access)
 execute_process(COMMAND "${READELF}" -W --dyn-syms "${BINARY}" OUTPUT_VARIABLE symbols)
 string(REGEX MATCHALL " UND [A-Za-z_][A-Za-z0-9_]*" imports "${symbols}")
 list(TRANSFORM imports REPLACE "^ UND " "")
 set(unexpected "")
 foreach(symbol IN LISTS imports)
-  if(NOT symbol IN_LIST allowed)
+  # A fortified form of an allowed function is that function, checked.
+  set(plain "${symbol}")
+  if(symbol MATCHES "^__(.+)_chk$")
+    set(plain "${CMAKE_MATCH_1}")
+  endif()
+  if(NOT symbol IN_LIST allowed AND NOT plain IN_LIST allowed)
     list(APPEND unexpected "${symbol}")
   endif()
 endforeach()
