@@ -4,6 +4,10 @@
 # report. SHIM is the lookup shim; Linux's errno numbers.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 runnable_tool(tool)
+# The loader splits LD_PRELOAD at blanks, and the build folder's path may hold one.
+file(COPY "${SHIM}" DESTINATION "${WORK_DIR}/shim")
+get_filename_component(name "${SHIM}" NAME)
+set(shim "${WORK_DIR}/shim/${name}")
 
 # "errno|what misses|the line's reason"
 foreach(row IN ITEMS "0|group|No such group" "2|group|No such group" "3|group|No such group"
@@ -20,7 +24,7 @@ foreach(row IN ITEMS "0|group|No such group" "2|group|No such group" "3|group|No
   else()
     set(line "Cannot obtain information for user palvern: ${reason}")
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LD_PRELOAD=${SHIM}"
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LD_PRELOAD=${shim}"
                           "TOLVANE_SHIM_ERRNO=${number}" "TOLVANE_SHIM_MISS=${which}"
                           "${tool}" --version --configfiles --version
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
