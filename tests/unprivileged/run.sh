@@ -20,7 +20,11 @@ fi
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 user=tvsuite$$
-copy=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
+# One folder for the run: the copy of the tree, and beside it the account's temporary
+# folder, so that a run that is cut short leaves nothing elsewhere either.
+run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
+copy="$run/tree"
+tmp="$run/tmp"
 made_user=no
 
 child=""
@@ -35,7 +39,7 @@ cleanup() {
         wait "$child" 2>/dev/null || true
         child=""
     fi
-    rm -rf "$copy"
+    rm -rf "$run"
     if [ "$made_user" = yes ]; then
         userdel --remove "$user" 2>/dev/null || true
     fi
@@ -50,6 +54,8 @@ done
 useradd --create-home --shell /bin/sh "$user"
 made_user=yes
 
+mkdir "$copy" "$tmp"
+
 # The files a clone holds, as they are in the working tree, without build folders.
 if [ -d "$source_dir/.git" ] && command -v git >/dev/null 2>&1; then
     git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
@@ -57,11 +63,9 @@ if [ -d "$source_dir/.git" ] && command -v git >/dev/null 2>&1; then
 else
     (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$copy" -xf -
 fi
-# The account's temporary files go inside the copy too, so that a run that is cut short
-# leaves nothing behind either.
-mkdir "$copy/.tmp"
-chown -R "$user:" "$copy"
-chmod 0755 "$copy"
+chown -R "$user:" "$copy" "$tmp"
+chmod 0755 "$run" "$copy"
+chmod 0700 "$tmp"
 
 uid=$(id -u "$user")
 gid=$(id -g "$user")
@@ -69,10 +73,9 @@ home=$(getent passwd "$user" | cut -d: -f6)
 for workflow in "$@"; do
     echo "== the $workflow workflow as $user (uid $uid)"
     # In the background and waited for, so that a signal is taken at once, not after
-    # the workflow; setsid makes it the leader of a session and process group of its own,
-    # which cleanup ends as a whole.
+    # the workflow; setsid gives it a session of its own, with no controlling terminal.
     (cd "$copy" && exec setsid setpriv --reuid="$uid" --regid="$gid" --init-groups \
-        --reset-env env "HOME=$home" "PATH=/usr/local/bin:/usr/bin:/bin" "TMPDIR=$copy/.tmp" \
+        --reset-env env "HOME=$home" "PATH=/usr/local/bin:/usr/bin:/bin" "TMPDIR=$tmp" \
         cmake --workflow --preset "$workflow" </dev/null) &
     child=$!
     status=0
