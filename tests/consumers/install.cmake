@@ -103,6 +103,7 @@ if(INSTALL MATCHES "^(custom|unicode)$")
     LDAPRC "${reported_TOLVANE_AUTHLDAPRC}" USER "${reported_TOLVANE_MAILUSER}"
     GROUP "${reported_TOLVANE_MAILGROUP}" SBINDIR "${reported_TOLVANE_SBINDIR}"
     ACCOUNTS ${accounts} ${ids})
+  set(MANUAL_PREFIX "${prefix}")
   check_manual("${prefix}/share/man/man1/tolvane-config.1" "${reported_TOLVANE_LIBDIR}"
     "${confdir}/userdb" "${reported_TOLVANE_AUTHLDAPRC}" "${reported_TOLVANE_MAILUSER}"
     "${reported_TOLVANE_MAILGROUP}" "${reported_TOLVANE_SBINDIR}")
