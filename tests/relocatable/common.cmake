@@ -57,3 +57,20 @@ function(normal_values out text)
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
+
+# Builds a fixed install in WORK_DIR/fixed under a long placeholder prefix, as a binary
+# package manager builds what it later moves, and stages it in WORK_DIR/stage; sets
+# placeholder in the caller. The tree then lies in ${WORK_DIR}/stage${placeholder}.
+function(install_under_placeholder)
+  set(placeholder "${WORK_DIR}/placeholder")
+  string(LENGTH "${placeholder}" length)
+  while(length LESS 200)
+    string(APPEND placeholder "_placehold")
+    string(LENGTH "${placeholder}" length)
+  endwhile()
+  configure_and_build("${WORK_DIR}/fixed" -DCMAKE_BUILD_TYPE=Release
+                      "-DCMAKE_INSTALL_PREFIX=${placeholder}")
+  run_checked("staging the fixed install" "${CMAKE_COMMAND}" -E env
+              "DESTDIR=${WORK_DIR}/stage" "${CMAKE_COMMAND}" --install "${WORK_DIR}/fixed")
+  set(placeholder "${placeholder}" PARENT_SCOPE)
+endfunction()

@@ -46,16 +46,7 @@ x(y
 ")
 
 install_relocatable("${WORK_DIR}/relocatable" /srv/tolvane)
-set(placeholder "${WORK_DIR}/placeholder")
-string(LENGTH "${placeholder}" length)
-while(length LESS 200)
-  string(APPEND placeholder "_placehold")
-  string(LENGTH "${placeholder}" length)
-endwhile()
-configure_and_build("${WORK_DIR}/fixed" -DCMAKE_BUILD_TYPE=Release
-                    "-DCMAKE_INSTALL_PREFIX=${placeholder}")
-run_checked("staging the fixed install" "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
-            "${CMAKE_COMMAND}" --install "${WORK_DIR}/fixed")
+install_under_placeholder()
 
 # What the tool at TREE answers, as the values the package writes: refused when either
 # answer refuses.

@@ -120,16 +120,7 @@ endif()
 
 # A fixed install built under a long placeholder and moved to a folder with a blank by
 # rewriting the placeholder in place, as a package manager does.
-set(placeholder "${WORK_DIR}/placeholder")
-string(LENGTH "${placeholder}" length)
-while(length LESS 200)
-  string(APPEND placeholder "_placehold")
-  string(LENGTH "${placeholder}" length)
-endwhile()
-configure_and_build("${WORK_DIR}/fixed" -DCMAKE_BUILD_TYPE=Release
-                    "-DCMAKE_INSTALL_PREFIX=${placeholder}")
-run_checked("staging the fixed install" "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
-            "${CMAKE_COMMAND}" --install "${WORK_DIR}/fixed")
+install_under_placeholder()
 set(moved "${WORK_DIR}/moved dir/p")
 file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${moved}")
 run_checked("moving the fixed install" "${Python3_EXECUTABLE}"
