@@ -279,9 +279,12 @@ function(check_manual_report page tool accounts)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 MANWIDTH=4000
                           MAN_KEEP_FORMATTING=0 "${MAN}" -l "${page}"
                   OUTPUT_VARIABLE shown RESULT_VARIABLE rc)
-  # Bold and italics come as overstrikes: a character, a backspace and the character or "_".
+  # Bold and italics come as overstrikes (a character, a backspace, and the character or
+  # "_") or, from groff 1.23 on, as terminal escapes (ESC [ ... m).
   string(ASCII 8 backspace)
+  string(ASCII 27 escape)
   string(REGEX REPLACE "[^\n]${backspace}" "" shown "${shown}")
+  string(REGEX REPLACE "${escape}\\[[0-9;]*m" "" shown "${shown}")
   run_tool("${tool}" "${accounts}" --configfiles)
   string(REGEX REPLACE "\nmailuid=[0-9]+\nmailgid=[0-9]+\n" "\nmailuid=uid\nmailgid=gid\n"
          report "${out}")
