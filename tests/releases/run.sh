@@ -6,6 +6,11 @@
 # root. Each root lies in a folder of its own below TMPDIR and is unmounted and removed
 # afterwards, whatever the result.
 #
+# It runs in a mount namespace of its own whose mounts are all private, so that nothing it
+# or mmdebstrap mounts reaches the host's namespace, even where / is a shared mount (as
+# systemd makes it); and it removes its folder only when no mount is left below it
+# (tests/releases/mounts.sh).
+#
 # WORKFLOWS (default: ci relocatable asan musl cross) says which workflows run in each.
 set -eu
 
@@ -18,6 +23,19 @@ if [ "$#" -eq 0 ]; then
     exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/releases/mounts.sh
+. "$source_dir/tests/releases/mounts.sh"
+
+# Once more in a private mount namespace, unless this already is that run: the namespace
+# is ours when its / is no peer of any other mount.
+if [ "${TOLVANE_RELEASES_NAMESPACE:-}" != "$$" ]; then
+    TOLVANE_RELEASES_NAMESPACE=$$ exec unshare --mount --propagation private -- \
+        sh "$source_dir/tests/releases/run.sh" "$@"
+fi
+if awk '$5 == "/" && / shared:/ { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+    echo "tests/releases/run.sh: / is still a shared mount; not mounting anything" >&2
+    exit 1
+fi
 workflows=${WORKFLOWS:-ci relocatable asan musl cross}
 
 # The machine's own Debian archive: the first non-security URI of its apt sources.
@@ -35,18 +53,7 @@ command -v mmdebstrap >/dev/null 2>&1 || apt-get install -y mmdebstrap
 packages=$(grep -v '^#' "$source_dir/tests/packages" | paste -s -d, -)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_releases_XXXXXXXXXX")
-root=""
-cleanup() {
-    if [ -n "$root" ] && mountpoint -q "$root"; then
-        umount -R "$root" || umount -R -l "$root"
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for signal in HUP INT TERM; do
-    # shellcheck disable=SC2064 # the signal is meant to be fixed now
-    trap "cleanup; trap - $signal EXIT; kill -s $signal \$\$" "$signal"
-done
+folder_remove_at_exit "$work"
 
 for release in "$@"; do
     root="$work/$release"
@@ -63,12 +70,7 @@ for release in "$@"; do
         { mkdir -p "$root$clone" && tar -C "$root$clone" -xf -; }
     # The tests bind files in private mount namespaces, which needs / to be a mount point
     # inside the root, and /proc, /dev and /sys.
-    mount --bind "$root" "$root"
-    mount -t proc proc "$root/proc"
-    mount --rbind /dev "$root/dev"
-    mount --make-rslave "$root/dev"
-    mount --rbind /sys "$root/sys"
-    mount --make-rslave "$root/sys"
+    root_mount "$root" /dev /sys
     # shellcheck disable=SC2016 # expanded by the root's shell
     chroot "$root" sh -c '
         cmake --version | head -n 1; g++ --version | head -n 1; clang --version | head -n 1
@@ -83,7 +85,5 @@ for release in "$@"; do
             sh -c 'cd "$1" && TOLVANE_NO_INSTALL=1 sh tests/run.sh "$2"' sh "$clone" "$workflow"
         echo "== Debian $release: the $workflow workflow took $(($(date +%s) - before)) s"
     done
-    umount -R "$root"
-    rm -rf "$root"
-    root=""
+    folder_remove "$root"
 done
