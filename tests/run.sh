@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite, as the README gives it: installs the Debian packages of
 # tests/packages (as root, unless TOLVANE_NO_INSTALL=1), then runs each workflow, each of
-# which configures, builds and tests in build/<workflow>, and, as root, the ci and cross
-# workflows once more as an ordinary user. With WORKFLOW arguments, runs only those.
+# which configures, builds and tests in build/<workflow>, and, as root, checks that the
+# ordinary-user run leaves nothing behind and runs the ci and cross workflows once more as
+# an ordinary user. With WORKFLOW arguments, runs only those.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -24,5 +25,7 @@ for workflow in $workflows; do
     cmake --workflow --preset "$workflow"
 done
 if [ "$unprivileged" = yes ] && [ "$(id -u)" -eq 0 ]; then
+    echo "== the ordinary-user run, checked"
+    sh tests/unprivileged/check.sh
     sh tests/unprivileged/run.sh ci cross
 fi

@@ -1,12 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSD-2-Clause
 # Runs the given workflows (ci, cross, ...) once more as an ordinary user, to show that the
-# suite needs no root: a throwaway system account (tvsuite<pid>, with a home folder) runs
-# them in a copy of this tree that it owns, and the account, its home and the copy are
-# removed afterwards, whatever the result, also when the script is hung up, interrupted or
-# terminated. The account gets nothing of root's: a session of its own with no
-# controlling terminal, so it cannot push input into root's, and no standard input. Run
-# as root, on a machine that allows unprivileged user namespaces, as Debian does.
+# suite needs no root: a throwaway system account (tvsuite<pid>) runs them in a copy of
+# this tree that it owns, with its home folder beside the copy, and afterwards its
+# processes are killed and waited for and the account, its home and the copy removed,
+# whatever the result, also when the script is hung up, interrupted or terminated. A
+# workflow that leaves a process of the account's running fails the run.
+#
+# The account gets nothing of root's: a session of its own with no controlling terminal,
+# no standard input, and for its output a pipe that root reads and copies on, so that it
+# cannot read or change root's terminal. Run as root, on a machine that allows
+# unprivileged user namespaces, as Debian does.
 set -eu
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -20,39 +24,89 @@ fi
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 user=tvsuite$$
-# One folder for the run: the copy of the tree, and beside it the account's temporary
-# folder, so that a run that is cut short leaves nothing elsewhere either.
-run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
-copy="$run/tree"
-tmp="$run/tmp"
-made_user=no
-
+if getent passwd "$user" >/dev/null || getent group "$user" >/dev/null; then
+    echo "tests/unprivileged/run.sh: an account or group $user exists already; not touching it" >&2
+    exit 1
+fi
+# From here on the account may exist: cleanup asks the user database, not a flag set
+# after useradd, which a signal could come before.
+ours=yes
+run=""
 child=""
+reader=""
 
-cleanup() {
-    # The account's processes first, every one of them, wherever their process group: a
-    # user who still runs something cannot be removed. As the account, kill -1 reaches
-    # exactly its own processes.
-    if [ -n "$child" ]; then
+# The account's processes, by the owner of each /proc entry.
+account_processes() {
+    [ -n "${uid:-}" ] || return 0
+    for entry in /proc/[0-9]*; do
+        if [ "$(stat -c %u "$entry" 2>/dev/null)" = "$uid" ]; then
+            echo "${entry#/proc/}"
+        fi
+    done
+}
+
+# Kills every process of the account, wherever its process group or session, and waits
+# until none is left; says so and fails when some outlive ten seconds.
+kill_account() {
+    [ -n "${uid:-}" ] || return 0
+    tries=0
+    while [ -n "$(account_processes)" ]; do
+        if [ "$tries" -ge 100 ]; then
+            echo "tests/unprivileged/run.sh: processes of $user outlived SIGKILL: $(account_processes | paste -s -d' ' -)" >&2
+            return 1
+        fi
+        # As the account, kill -1 reaches exactly its own processes.
         setpriv --reuid="$uid" --regid="$gid" --clear-groups sh -c 'kill -KILL -1' \
             2>/dev/null || true
-        wait "$child" 2>/dev/null || true
-        child=""
-    fi
-    rm -rf "$run"
-    if [ "$made_user" = yes ]; then
-        userdel --remove "$user" 2>/dev/null || true
-    fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
 }
-trap cleanup EXIT
+
+cleanup() {
+    failed=0
+    if [ "$ours" = yes ] && getent passwd "$user" >/dev/null; then
+        uid=$(id -u "$user")
+        gid=$(id -g "$user")
+        kill_account || failed=1
+    fi
+    if [ -n "$child" ]; then
+        wait "$child" 2>/dev/null || true
+    fi
+    if [ -n "$reader" ]; then
+        wait "$reader" 2>/dev/null || true
+    fi
+    if [ "$ours" = yes ] && getent passwd "$user" >/dev/null; then
+        if ! errors=$(userdel --remove "$user" 2>&1); then
+            echo "tests/unprivileged/run.sh: cannot remove the account $user: $errors" >&2
+            failed=1
+        fi
+    fi
+    if [ "$ours" = yes ] && getent group "$user" >/dev/null; then
+        groupdel "$user" || failed=1
+    fi
+    if [ -n "$run" ]; then
+        rm -rf --one-file-system "$run"
+    fi
+    return "$failed"
+}
+trap 'cleanup || exit 1' EXIT
 # A signal cleans up, then ends the script by that signal, so that its caller sees why.
 for signal in HUP INT TERM; do
     # shellcheck disable=SC2064 # the signal is meant to be fixed now
     trap "cleanup; trap - $signal EXIT; kill -s $signal \$\$" "$signal"
 done
 
-useradd --create-home --shell /bin/sh "$user"
-made_user=yes
+# One folder for the run: the copy of the tree, the account's home and its temporary
+# folder, so that a run that is cut short leaves nothing elsewhere either.
+run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
+copy="$run/tree"
+home="$run/home"
+tmp="$run/tmp"
+
+useradd --system --home-dir "$home" --create-home --shell /bin/sh "$user"
+uid=$(id -u "$user")
+gid=$(id -g "$user")
 
 mkdir "$copy" "$tmp"
 
@@ -66,21 +120,35 @@ fi
 chown -R "$user:" "$copy" "$tmp"
 chmod 0755 "$run" "$copy"
 chmod 0700 "$tmp"
+# shellcheck disable=SC2016 # expanded by the account's shell
+if ! setpriv --reuid="$uid" --regid="$gid" --clear-groups sh -c 'cd "$1"' sh "$copy" 2>/dev/null; then
+    echo "tests/unprivileged/run.sh: $user cannot reach $copy: every folder above it must be searchable by others (set TMPDIR to one that is)" >&2
+    exit 1
+fi
 
-uid=$(id -u "$user")
-gid=$(id -g "$user")
-home=$(getent passwd "$user" | cut -d: -f6)
+# The account's output reaches root's through this pipe, which only root can open.
+output="$run/output"
+mkfifo -m 0600 "$output"
 for workflow in "$@"; do
     echo "== the $workflow workflow as $user (uid $uid)"
+    cat "$output" &
+    reader=$!
     # In the background and waited for, so that a signal is taken at once, not after
     # the workflow; setsid gives it a session of its own, with no controlling terminal.
     (cd "$copy" && exec setsid setpriv --reuid="$uid" --regid="$gid" --init-groups \
         --reset-env env "HOME=$home" "PATH=/usr/local/bin:/usr/bin:/bin" "TMPDIR=$tmp" \
-        cmake --workflow --preset "$workflow" </dev/null) &
+        cmake --workflow --preset "$workflow") </dev/null >"$output" 2>&1 &
     child=$!
     status=0
     wait "$child" || status=$?
     child=""
+    if [ -n "$(account_processes)" ]; then
+        echo "tests/unprivileged/run.sh: the $workflow workflow left processes of $user running: $(account_processes | paste -s -d' ' -)" >&2
+        kill_account || true
+        [ "$status" -ne 0 ] || status=1
+    fi
+    wait "$reader" || true
+    reader=""
     if [ "$status" -ne 0 ]; then
         exit "$status"
     fi
