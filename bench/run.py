@@ -8,7 +8,10 @@ repeatable on a busy machine), wall-clock median (hyperfine) and peak memory (GN
 each as a ratio to its floor measured in the same run, and does the same for the relocatable
 build against the fixed one and for the static musl build against a static-pie program that
 does nothing. Prints Markdown tables and writes them to build/bench/results.md, or to the
-file named by --out: `--out bench/results.md` replaces the committed sample.
+file named by --out: `--out bench/results.md` replaces the committed sample. --quick
+measures each command once where it would measure it many times, and leaves out the
+wall-clock or memory columns where hyperfine or GNU time is not installed: a check that
+the benchmark still runs, in seconds, not a measurement.
 
 Needs: valgrind, hyperfine, strace, time, pkgconf, libnss-wrapper, musl-tools, cmake, ninja,
 cc, and root or unprivileged user namespaces for the static tool's account (bound over
@@ -33,9 +36,7 @@ from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, build_nothing, build
                      checks, environment, files_wrapper, instructions, nss_env,
                      relocatable_checks, scale, static_checks)
 
-BUILD = os.path.join(ROOT, "build", "bench")
-RELOCATABLE_BUILD = os.path.join(ROOT, "build", "bench-relocatable")
-STATIC_BUILD = os.path.join(ROOT, "build", "bench-static")
+BUILD = RELOCATABLE_BUILD = STATIC_BUILD = ""
 MUSL_SPECS = "/usr/lib/x86_64-linux-musl/musl-gcc.specs"
 
 
@@ -59,19 +60,15 @@ def build():
     return tool, bare, pcdir
 
 
-def build_relocatable():
-    """The same build with TOLVANE_RELOCATABLE, which finds its root at run time."""
+def build_relocatable(tree):
+    """The same build with TOLVANE_RELOCATABLE, which finds its root at run time, installed
+    into TREE: it answers only for a tree that holds its tolvane.pc."""
     run(["cmake", "-S", ROOT, "-B", RELOCATABLE_BUILD, "-G", "Ninja",
          "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DTOLVANE_RELOCATABLE=ON"],
         stdout=subprocess.DEVNULL)
     run(["cmake", "--build", RELOCATABLE_BUILD], stdout=subprocess.DEVNULL)
-    # Measured in a tree of its own below TMPDIR: the clone's path may hold a blank, which
-    # the relocatable tool would refuse to report.
-    tree = tempfile.mkdtemp(prefix="tolvane_bench_")
-    os.mkdir(os.path.join(tree, "bin"))
-    tool = os.path.join(tree, "bin", "tolvane-config")
-    shutil.copy2(os.path.join(RELOCATABLE_BUILD, "bin", "tolvane-config"), tool)
-    return tool
+    run(["cmake", "--install", RELOCATABLE_BUILD, "--prefix", tree], stdout=subprocess.DEVNULL)
+    return os.path.join(tree, "bin", "tolvane-config")
 
 
 def build_static_tool():
@@ -88,6 +85,8 @@ def build_static_tool():
 
 
 def median_us(argv, extra_env, runs, wrapper=()):
+    if runs == 0:
+        return None
     with tempfile.NamedTemporaryFile(suffix=".json") as js:
         # hyperfine -N runs the command without a shell, so the floor is a bare exec.
         # hyperfine takes the command as one string and splits it as a shell would, so
@@ -98,12 +97,14 @@ def median_us(argv, extra_env, runs, wrapper=()):
         return json.load(open(js.name))["results"][0]["median"] * 1e6
 
 
-def peak_kib(argv, extra_env, wrapper=()):
+def peak_kib(argv, extra_env, tries, wrapper=()):
     # Peak RSS moves by tens of KiB from run to run with the address-space layout, which
     # is random: measured with it fixed (setarch -R), the same command gives the same
     # figure each time, and the difference between two rows is what the programs use.
+    if tries == 0:
+        return None
     values = []
-    for _ in range(11):
+    for _ in range(tries):
         err = subprocess.run([*wrapper, "setarch", platform.machine(), "-R",
                               "/usr/bin/time", "-f", "%M", *argv],
                              env=environment(extra_env),
@@ -111,6 +112,15 @@ def peak_kib(argv, extra_env, wrapper=()):
                              check=True).stderr
         values.append(int(err.strip().splitlines()[-1]))
     return statistics.median(values)
+
+
+def shown(value, spec):
+    """A measured figure, or a dash for one that this run did not measure."""
+    return "–" if value is None else format(value, spec)
+
+
+def quotient(value, floor):
+    return None if value is None or floor is None else value / floor
 
 
 def machine_line():
@@ -135,19 +145,40 @@ def version_of(cmd):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(BUILD, "results.md"),
-                        help="where to write the tables as well (default: build/bench/"
-                             "results.md; bench/results.md is the committed sample)")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"),
+                        help="the folder below which the builds are made (default: build)")
+    parser.add_argument("--out", help="where to write the tables as well (default: "
+                        "<build-dir>/bench/results.md; bench/results.md is the committed "
+                        "sample)")
     parser.add_argument("--runs", type=int, default=1000, help="hyperfine runs per command")
+    parser.add_argument("--quick", action="store_true",
+                        help="a run in seconds that checks the benchmark works: few runs, "
+                             "and no timings or memory where hyperfine or GNU time is missing")
     args = parser.parse_args()
-    for need in ("valgrind", "hyperfine", "strace", "pkgconf", "cmake", "ninja", "musl-gcc",
-                 "unshare", "setarch"):
+    global BUILD, RELOCATABLE_BUILD, STATIC_BUILD
+    build_dir = os.path.abspath(args.build_dir)
+    BUILD = os.path.join(build_dir, "bench")
+    RELOCATABLE_BUILD = os.path.join(build_dir, "bench-relocatable")
+    STATIC_BUILD = os.path.join(build_dir, "bench-static")
+    out_file = args.out or os.path.join(BUILD, "results.md")
+    needs = ["valgrind", "strace", "pkgconf", "cmake", "ninja", "musl-gcc", "unshare",
+             "setarch", "readelf"]
+    runs, tries = args.runs, 11
+    if args.quick:
+        runs = 5 if shutil.which("hyperfine") else 0
+        tries = 1 if os.path.exists("/usr/bin/time") else 0
+    else:
+        needs += ["hyperfine", "/usr/bin/time"]
+    for need in needs:
         if shutil.which(need) is None:
             sys.exit(f"{need} not found; the README's Benchmark section says what to install")
 
     tool, bare, pcdir = build()
-    relocatable = build_relocatable()
-    atexit.register(shutil.rmtree, os.path.dirname(os.path.dirname(relocatable)), True)
+    # Below TMPDIR, not the build folder: the clone's path may hold a blank, which the
+    # relocatable tool would refuse to report.
+    tree = tempfile.mkdtemp(prefix="tolvane_bench_")
+    atexit.register(shutil.rmtree, tree, True)
+    relocatable = build_relocatable(tree)
     static, nothing, static_bare = build_static_tool()
     files = files_wrapper()
     nss = nss_env()
@@ -174,8 +205,8 @@ def main():
     ]
     results = {}
     for name, argv, env, floor in rows:
-        results[name] = {"ir": instructions(argv, env), "us": median_us(argv, env, args.runs),
-                         "kib": peak_kib(argv, env), "floor": floor}
+        results[name] = {"ir": instructions(argv, env), "us": median_us(argv, env, runs),
+                         "kib": peak_kib(argv, env, tries), "floor": floor}
 
     # The static tool against /bin/true and against a static program that does nothing.
     # Its account comes from the fixture bound over the real files (a static program has
@@ -190,8 +221,8 @@ def main():
     static_results = {}
     for name, argv, wrapper in static_rows:
         static_results[name] = {"ir": instructions(argv, {}, wrapper),
-                                "us": median_us(argv, {}, args.runs, wrapper),
-                                "kib": peak_kib(argv, {}, wrapper)}
+                                "us": median_us(argv, {}, runs, wrapper),
+                                "kib": peak_kib(argv, {}, tries, wrapper)}
     static_scaled = scale(static, {}, files)
     nothing_scaled = instructions([nothing, *["--version"] * SCALE], {})
 
@@ -202,7 +233,7 @@ def main():
     lines = [
         f"Measured {datetime.date.today().isoformat()} on {machine_line()}; "
         f"{version_of(['valgrind', '--version'])}, {version_of(['hyperfine', '--version'])}, "
-        f"pkgconf {version_of(['pkgconf', '--version'])}. Median of {args.runs} runs; "
+        f"pkgconf {version_of(['pkgconf', '--version'])}. Median of {runs} runs; "
         f"--configfiles and its floor under nss_wrapper with a two-line account fixture.",
         "",
         "| command | instructions | × floor | median µs | × floor | peak KiB | over floor, KiB |",
@@ -210,10 +241,11 @@ def main():
     ]
     for name, r in results.items():
         f = results[r["floor"]] if r["floor"] else None
-        ratio = lambda key: f"{r[key] / f[key]:.3f}" if f else "floor"
-        delta = f"{r['kib'] - f['kib']:+.0f}" if f else "floor"
-        lines.append(f"| `{name}` | {r['ir']:,} | {ratio('ir')} | {r['us']:.0f} | "
-                     f"{ratio('us')} | {r['kib']:.0f} | {delta} |")
+        ratio = lambda key: shown(quotient(r[key], f[key]), ".3f") if f else "floor"
+        delta = (shown(None if r["kib"] is None else r["kib"] - f["kib"], "+.0f")
+                 if f else "floor")
+        lines.append(f"| `{name}` | {r['ir']:,} | {ratio('ir')} | {shown(r['us'], '.0f')} | "
+                     f"{ratio('us')} | {shown(r['kib'], '.0f')} | {delta} |")
     lines += [
         "",
         "The relocatable rows are ratios to the fixed tool's row for the same answer, not to "
@@ -252,10 +284,11 @@ def main():
            len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")
     # Peak memory is reported, not held to a limit: it moves with the machine and its
     # kernel by more than the tool could change it.
-    worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
-                for n in results if n.startswith("tolvane-config"))
-    lines += ["", f"Peak memory over the floor, worst row: {worst:+.0f} KiB (no target: it "
-              "moves with the machine's kernel and address-space layout)."]
+    if tries:
+        worst = max(results[n]["kib"] - results[results[n]["floor"]]["kib"]
+                    for n in results if n.startswith("tolvane-config"))
+        lines += ["", f"Peak memory over the floor, worst row: {worst:+.0f} KiB (no target: "
+                  "it moves with the machine's kernel and address-space layout)."]
 
     true_r = results["/bin/true"]
     lines += [
@@ -274,10 +307,11 @@ def main():
         if floor is r:
             rel = lambda key: "floor"
         else:
-            rel = lambda key: f"{r[key] / floor[key]:.3f}"
+            rel = lambda key: shown(quotient(r[key], floor[key]), ".3f")
         lines.append(f"| `{name}` | {r['ir']:,} | {r['ir'] / true_r['ir']:.3f} | {rel('ir')} | "
-                     f"{r['us']:.0f} | {r['us'] / true_r['us']:.3f} | {rel('us')} | "
-                     f"{r['kib']:.0f} |")
+                     f"{shown(r['us'], '.0f')} | "
+                     f"{shown(quotient(r['us'], true_r['us']), '.3f')} | {rel('us')} | "
+                     f"{shown(r['kib'], '.0f')} |")
     lines += [
         "",
         f"{SCALE:,} `--version` arguments to the static tool: {static_scaled['tool_ir']:,} "
@@ -299,7 +333,7 @@ def main():
 
     text = "\n".join(lines) + "\n"
     print(text, end="")
-    with open(args.out, "w") as out:
+    with open(out_file, "w") as out:
         out.write("# Benchmark sample\n\nMade by `python3 bench/run.py`.\n\n" + text)
     if missed:
         sys.exit("missed: " + "; ".join(missed))
