@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The static musl tool installs, stripped, into an absolute CMAKE_INSTALL_BINDIR outside
 # the prefix as into the default one, and the uninstall target removes all of it again.
+# It is linked with the caller's flags and packed relative relocations, as Arch's and
+# Fedora's package builds link, which musl's static-pie start before 1.2.4 cannot apply.
 # DRIVER_FILE, SOURCE_DIR, GENERATOR, CXX, READELF and FIXTURES as for build.cmake.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+set(ENV{LDFLAGS} "$ENV{LDFLAGS} -Wl,-z,pack-relative-relocs")
 
 foreach(bindir IN ITEMS bin "${WORK_DIR}/programs")
   set(build "${WORK_DIR}/build")
