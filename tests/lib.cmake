@@ -40,11 +40,39 @@ function(fail)
   set(tool_failed TRUE PARENT_SCOPE)
 endfunction()
 
+# A package build that runs the suite exports its compiler and linker flags, which CMake
+# takes into every build configured while they are set. A test that builds the project
+# passes them through, as the package build would, and asserts only what this project
+# adds; a test whose point is a choice of the project's own (the unhardened build, what
+# Debug does) calls this first and says so, so that its build holds the project's flags
+# alone. The flags meant for the suite's compiler are never handed to another one
+# (configure, below).
+set(caller_flag_variables CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+function(clear_caller_flags)
+  foreach(variable IN LISTS caller_flag_variables)
+    unset(ENV{${variable}})
+  endforeach()
+endfunction()
+
 # Configures the project in DIR with the given -D arguments; sets configure_rc and
-# configure_log in the caller.
+# configure_log in the caller. A compiler given in them that is not the suite's own (CXX)
+# is configured without the caller's flags, which were meant for CXX.
 function(configure dir)
+  set(compiler "${CXX}")
+  foreach(arg IN LISTS ARGN)
+    if(arg MATCHES "^-DCMAKE_CXX_COMPILER(:[A-Z]+)?=(.*)$")
+      set(compiler "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  set(env "")
+  if(NOT compiler STREQUAL CXX)
+    foreach(variable IN LISTS caller_flag_variables)
+      list(APPEND env "--unset=${variable}")
+    endforeach()
+  endif()
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${dir}" -G "${GENERATOR}"
+    COMMAND "${CMAKE_COMMAND}" -E env ${env}
+            "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${dir}" -G "${GENERATOR}"
             "-DCMAKE_CXX_COMPILER=${CXX}" -DBUILD_TESTING=OFF ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(configure_rc "${rc}" PARENT_SCOPE)

@@ -4,6 +4,9 @@
 # caller's own "no PIE", by flags or by CMAKE_POSITION_INDEPENDENT_CODE, stands in every
 # build type.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+# What is checked is the project's own choice for each build type and generator: a
+# caller's -D_FORTIFY_SOURCE would fortify Debug, and a caller's -fPIE undo "no PIE".
+clear_caller_flags()
 require_program(NINJA ninja ninja-build)
 
 # "name|generator|configuration|what the tool must be|-D settings, split by |"
