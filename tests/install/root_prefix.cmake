@@ -13,7 +13,7 @@ file(GLOB_RECURSE installed RELATIVE "${stage}" "${stage}/*")
 list(SORT installed)
 expect("installed files" "${installed}" "usr/bin/tolvane-config;\
 usr/lib/cmake/Tolvane/TolvaneConfig.cmake;usr/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;usr/lib/cmake/Tolvane/TolvaneValueRule.cmake;\
-usr/lib/cmake/Tolvane/TolvaneValues.txt;\
+usr/lib/cmake/Tolvane/TolvaneValues.data;\
 usr/lib/pkgconfig/tolvane.pc;usr/share/man/man1/tolvane-config.1")
 
 check_answers("${stage}/usr/bin/tolvane-config" LIBDIR /usr/lib/palvern-tolvane

@@ -14,7 +14,7 @@ file(GLOB_RECURSE installed RELATIVE "${WORK_DIR}/stage" "${WORK_DIR}/stage/*")
 list(SORT installed)
 expect("installed files" "${installed}" "pkg/tv/bin/tolvane-config;\
 pkg/tv/lib/cmake/Tolvane/TolvaneConfig.cmake;pkg/tv/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;pkg/tv/lib/cmake/Tolvane/TolvaneValueRule.cmake;\
-pkg/tv/lib/cmake/Tolvane/TolvaneValues.txt;\
+pkg/tv/lib/cmake/Tolvane/TolvaneValues.data;\
 pkg/tv/lib/pkgconfig/tolvane.pc;pkg/tv/share/man/man1/tolvane-config.1")
 check_answers("${WORK_DIR}/stage/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
   CONFDIR /pkg/tv/etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin

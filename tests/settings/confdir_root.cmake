@@ -12,7 +12,7 @@ check_answers("${dir}/src/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane CON
 file(STRINGS "${dir}/package/tolvane.pc" pc REGEX "^(confdir|userdb|authpgsqlrc)=")
 expect("tolvane.pc" "${pc}" "confdir=\${runtime_root}/;userdb=\${runtime_root}/userdb;\
 authpgsqlrc=\${runtime_root}/authpgsqlrc")
-file(STRINGS "${dir}/package/TolvaneValues.txt" package REGEX "^(confdir|userdb)=")
+file(STRINGS "${dir}/package/TolvaneValues.data" package REGEX "^(confdir|userdb)=")
 expect("the CMake package" "${package}" "confdir=/;userdb=/userdb")
 
 finish_test()
