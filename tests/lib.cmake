@@ -48,6 +48,7 @@ endfunction()
 # alone. The flags meant for the suite's compiler are never handed to another one
 # (configure, below).
 set(caller_flag_variables CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+set(suite_cxx "${CXX}")
 function(clear_caller_flags)
   foreach(variable IN LISTS caller_flag_variables)
     unset(ENV{${variable}})
@@ -55,8 +56,8 @@ function(clear_caller_flags)
 endfunction()
 
 # Configures the project in DIR with the given -D arguments; sets configure_rc and
-# configure_log in the caller. A compiler given in them that is not the suite's own (CXX)
-# is configured without the caller's flags, which were meant for CXX.
+# configure_log in the caller. A compiler given in them, or as CXX, that is not the
+# suite's own is configured without the caller's flags, which were meant for that one.
 function(configure dir)
   set(compiler "${CXX}")
   foreach(arg IN LISTS ARGN)
@@ -65,7 +66,7 @@ function(configure dir)
     endif()
   endforeach()
   set(env "")
-  if(NOT compiler STREQUAL CXX)
+  if(NOT compiler STREQUAL suite_cxx)
     foreach(variable IN LISTS caller_flag_variables)
       list(APPEND env "--unset=${variable}")
     endforeach()

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite, as the README gives it: installs the Debian packages of
 # tests/packages (as root, unless TOLVANE_NO_INSTALL=1), then runs each workflow, each of
-# which configures, builds and tests in build/<workflow>, and, as root, checks that the
+# which configures, builds and tests in build/<workflow>, then the ci workflow under
+# Fedora's and Arch's package build flags, and, as root, checks that the
 # ordinary-user run leaves nothing behind and runs the ci and cross workflows once more as
 # an ordinary user. With WORKFLOW arguments, runs only those.
 set -eu
@@ -24,6 +25,11 @@ for workflow in $workflows; do
     echo "== the $workflow workflow"
     cmake --workflow --preset "$workflow"
 done
+if [ "$#" -eq 0 ]; then
+    # As packagers run it: the ci workflow with other distributions' build flags (the
+    # Debian package build in the ci workflow has Debian's).
+    sh tests/packaging/flags.sh fedora arch
+fi
 if [ "$unprivileged" = yes ] && [ "$(id -u)" -eq 0 ]; then
     echo "== the ordinary-user run, checked"
     sh tests/unprivileged/check.sh

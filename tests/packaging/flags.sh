@@ -5,7 +5,8 @@
 # Runs the ci workflow once for each DISTRIBUTION (debian, arch, fedora, opensuse, alpine)
 # with the compiler and linker flags that its package build exports as CFLAGS, CXXFLAGS
 # and LDFLAGS, as a packager's build runs the suite; all of them at once, each in a copy
-# of this tree of its own below TMPDIR, which is removed afterwards. Prints the log of
+# of this tree of its own below TMPDIR, which is removed afterwards. The Debian package
+# build among its tests is left out: it sets Debian's flags itself. Prints the log of
 # each that fails, and fails when any does.
 #
 # The sets are those each distribution's own build configuration gives a C++ package on
@@ -104,8 +105,11 @@ for distribution in "$@"; do
     echo "== the $workflow workflow with $distribution's flags"
     echo "   CXXFLAGS=$CXXFLAGS"
     echo "   LDFLAGS=$LDFLAGS"
-    (cd "$tree" && CFLAGS=$CFLAGS CXXFLAGS=$CXXFLAGS LDFLAGS=$LDFLAGS \
-        cmake --workflow --preset "$workflow" >"$work/$distribution.log" 2>&1) &
+    # The workflow's steps, less the Debian package build, which sets its own flags.
+    (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS &&
+        cmake --preset "$workflow" -DTOLVANE_TEST_PACKAGE=OFF &&
+        cmake --build --preset "$workflow" && ctest --preset "$workflow") \
+        >"$work/$distribution.log" 2>&1 &
     pids="$pids $!"
 done
 
