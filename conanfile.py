@@ -13,7 +13,7 @@ import re
 
 from conan import ConanFile
 from conan.tools.cmake import CMake, CMakeToolchain, cmake_layout
-from conan.tools.files import load
+from conan.tools.files import copy, load
 
 
 class TolvaneConfigConan(ConanFile):
@@ -43,6 +43,10 @@ class TolvaneConfigConan(ConanFile):
             from conan.errors import ConanInvalidConfiguration
             raise ConanInvalidConfiguration("a relocatable tolvane-config needs Linux")
 
+    def package_id(self):
+        # The tests check the package; they do not change it.
+        del self.info.options.tests
+
     def layout(self):
         cmake_layout(self)
 
@@ -71,6 +75,8 @@ class TolvaneConfigConan(ConanFile):
 
     def package(self):
         CMake(self).install()
+        copy(self, "LICENSE", src=self.source_folder,
+             dst=os.path.join(self.package_folder, "licenses"))
 
     def package_info(self):
         # Consumers use the project's own CMake package and tolvane.pc, which answer for

@@ -114,11 +114,23 @@ function(_tolvane_hardening_of type compile_out link_out note_out)
   endif()
 
   # _FORTIFY_SOURCE needs optimisation, and must not be defined twice: by the caller's
-  # flags, or by a compiler that defines it itself.
+  # flags, or by a compiler that defines it itself. It asks the C library for checked
+  # forms of its functions, which glibc has (__USE_FORTIFY_LEVEL) and the BSDs' headers
+  # (__SSP_FORTIFY_LEVEL), and musl has not: there it would protect nothing, so it is
+  # neither added nor announced.
+  set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
+  tolvane_compiles(fortifies C_LIBRARY_FORTIFIES "#include <stdio.h>
+#if !defined(__USE_FORTIFY_LEVEL) && !defined(__SSP_FORTIFY_LEVEL)
+#error no fortified functions
+#endif
+int main() { return 0; }")
+  unset(CMAKE_REQUIRED_FLAGS)
   if(type MATCHES "^(DEBUG|)$")
     set(note "no _FORTIFY_SOURCE without optimisation")
   elseif(given MATCHES "_FORTIFY_SOURCE")
     set(note "_FORTIFY_SOURCE as the caller's flags give it")
+  elseif(NOT fortifies)
+    set(note "no _FORTIFY_SOURCE: the C library has no fortified functions")
   else()
     tolvane_compiles(predefined COMPILER_DEFINES_FORTIFY "#ifndef _FORTIFY_SOURCE
 #error not defined

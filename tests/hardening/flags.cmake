@@ -1,17 +1,31 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The tool is compiled with the strongest hardening its compiler takes, as the README
-# says, not with a weaker form of it that the binary could not tell apart: OPTIONS are the
-# compile options of the tool's code ("|" between them), STRONG says whether the compiler
-# takes -fstack-protector-strong, and FORTIFY_LEVEL the _FORTIFY_SOURCE level configure
-# found the compiler able to give (empty where the caller's flags or the compiler set it).
+# says, not with a weaker form of it that the binary could not tell apart. OPTIONS are the
+# compile options of the tool's code ("|" between them); EXPECTED the flags the test
+# found the compiler and C library able to give (";" between them); GIVEN the caller's
+# own flags, which already say some of these; FORTIFIES whether the C library has
+# fortified functions, without which no _FORTIFY_SOURCE may be added.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" options "${OPTIONS}")
 set(missing "")
-if(STRONG AND NOT "-fstack-protector-strong" IN_LIST options)
-  list(APPEND missing -fstack-protector-strong)
-endif()
-if(FORTIFY_LEVEL AND NOT "-D_FORTIFY_SOURCE=${FORTIFY_LEVEL}" IN_LIST options)
-  list(APPEND missing "-D_FORTIFY_SOURCE=${FORTIFY_LEVEL}")
+foreach(flag IN LISTS EXPECTED)
+  # What a caller's flag of the same kind says it with.
+  if(flag MATCHES "_FORTIFY_SOURCE")
+    set(family "_FORTIFY_SOURCE")
+  elseif(flag MATCHES "stack-protector")
+    set(family "stack-protector")
+  else()
+    set(family "${flag}")
+  endif()
+  if(GIVEN MATCHES "${family}")
+    message(STATUS "the caller's flags set ${family}: ${flag} is not the project's to add")
+  elseif(NOT flag IN_LIST options)
+    list(APPEND missing "${flag}")
+  endif()
+endforeach()
+if(NOT FORTIFIES AND options MATCHES "_FORTIFY_SOURCE")
+  message(FATAL_ERROR "the C library has no fortified functions, yet the tool is compiled "
+                      "with _FORTIFY_SOURCE, which then protects nothing: ${options}")
 endif()
 if(missing)
   message(FATAL_ERROR "the tool is compiled without ${missing}: ${options}")
