@@ -5,6 +5,7 @@
 
 #include "layout.h"
 #include "output.h"
+#include "own_file.h"
 
 namespace tolvane {
 
@@ -18,11 +19,6 @@ enum class paths : unsigned char { ldflags, report };
 // them in place. Returns false after one line on standard error; the run must then end
 // with status 1 and write none of the answer.
 bool paths_ready(paths which);
-
-namespace detail {
-extern char root[4096];
-extern size_t root_length;
-} // namespace detail
 
 // A path setting that stands whole in the tool, as it is reported. A package manager that
 // moves an install by rewriting its prefix in place may pad a shortened path with "/" in
