@@ -1,0 +1,95 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The documents' build and install commands, run as they stand one after another in one
+# clone, in either order a reader may take them: the README's build (then its install,
+# staged, and uninstall) and PACKAGING.md's package build and staged install. Each must
+# succeed and install exactly the files PACKAGING.md lists, under its own prefix, and
+# neither build may disturb the other.
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+
+# The command block after the marker <!-- run: NAME --> in the document FILE.
+function(run_fragment out file name)
+  file(READ "${SOURCE_DIR}/${file}" text)
+  string(FIND "${text}" "<!-- run: ${name} -->" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} has no block marked <!-- run: ${name} -->")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  if(NOT text MATCHES "```sh\n([^`]*)```")
+    message(FATAL_ERROR "${file}: no sh block after the ${name} marker")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# The files PACKAGING.md says an install holds, by name.
+file(READ "${SOURCE_DIR}/PACKAGING.md" packaging)
+string(FIND "${packaging}" "installs exactly these" at)
+string(SUBSTRING "${packaging}" ${at} -1 table)
+string(FIND "${table}" "\n| File |" at)
+string(SUBSTRING "${table}" ${at} -1 table)
+string(FIND "${table}" "\n\n" end)
+string(SUBSTRING "${table}" 0 ${end} table)
+string(REGEX MATCHALL "\n\\| [^|]*" first_cells "${table}")
+set(listed "")
+foreach(cell IN LISTS first_cells)
+  string(REGEX MATCHALL "`[^`]+`" names "${cell}")
+  foreach(name IN LISTS names)
+    string(REPLACE "`" "" name "${name}")
+    list(APPEND listed "${name}")
+  endforeach()
+endforeach()
+list(REMOVE_ITEM listed File)
+list(SORT listed)
+
+# The files below STAGE, by name, relative to the prefix PREFIX.
+function(expect_install what stage prefix)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${stage}/*")
+  set(names "")
+  foreach(file IN LISTS files)
+    string(FIND "${file}" "${stage}${prefix}/" at)
+    if(NOT at EQUAL 0)
+      fail("${what}: ${file} lies outside the prefix ${prefix}")
+    endif()
+    get_filename_component(name "${file}" NAME)
+    list(APPEND names "${name}")
+  endforeach()
+  list(SORT names)
+  expect("${what}: the files installed, against PACKAGING.md's table" "${names}" "${listed}")
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+run_fragment(build README.md build)
+run_fragment(package PACKAGING.md package)
+foreach(order IN ITEMS "README first" "PACKAGING.md first")
+  set(clone "${WORK_DIR}/clone")
+  file(REMOVE_RECURSE "${clone}")
+  file(COPY "${SOURCE_DIR}/" DESTINATION "${clone}" PATTERN "build" EXCLUDE PATTERN ".git" EXCLUDE)
+  if(order STREQUAL "README first")
+    set(steps build package)
+  else()
+    set(steps package build)
+  endif()
+  foreach(step IN LISTS steps)
+    execute_process(COMMAND sh -ec "${${step}}" WORKING_DIRECTORY "${clone}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+    if(NOT rc EQUAL 0)
+      fail("${order}: the ${step} fragment failed (${rc}):\n${${step}}\n${o}")
+    endif()
+    if(step STREQUAL "build" AND NOT o MATCHES "\n0\\.73\\.2\n-L/usr/local/lib/palvern-tolvane -Wl,-rpath -Wl,/usr/local/lib/palvern-tolvane\n$")
+      fail("${order}: the README's build did not print what the README shows:\n${o}")
+    endif()
+  endforeach()
+  expect_install("${order}: PACKAGING.md's install" "${clone}/build/distribution-stage" /usr)
+  # The README's install, staged here rather than into the machine's /usr/local, and its
+  # uninstall with the same DESTDIR.
+  set(stage "${WORK_DIR}/readme-stage")
+  file(REMOVE_RECURSE "${stage}")
+  run_checked("${order}: the README's cmake --install build" "${CMAKE_COMMAND}" -E env
+              "DESTDIR=${stage}" "${CMAKE_COMMAND}" --install build
+              WORKING_DIRECTORY "${clone}")
+  expect_install("${order}: the README's install" "${stage}" /usr/local)
+  run_checked("${order}: the README's uninstall" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
+              "${CMAKE_COMMAND}" --build build --target uninstall WORKING_DIRECTORY "${clone}")
+  file(GLOB_RECURSE left LIST_DIRECTORIES false "${stage}/*")
+  expect("${order}: files left after the README's uninstall" "${left}" "")
+endforeach()
+finish_test()
