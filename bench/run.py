@@ -114,9 +114,9 @@ def peak_kib(argv, extra_env, tries, wrapper=()):
     return statistics.median(values)
 
 
-def shown(value, spec):
+def shown(value, form):
     """A measured figure, or a dash for one that this run did not measure."""
-    return "–" if value is None else format(value, spec)
+    return "–" if value is None else format(value, form)
 
 
 def quotient(value, floor):

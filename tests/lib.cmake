@@ -345,20 +345,25 @@ function(expect_refused dir setting reason)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# The code block after the marker <!-- KIND: NAME --> in the document FILE.
+function(doc_fragment out file kind name)
+  file(READ "${file}" text)
+  string(FIND "${text}" "<!-- ${kind}: ${name} -->" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} has no fragment marked <!-- ${kind}: ${name} -->")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  if(NOT text MATCHES "```[a-z]*\n([^`]*)```")
+    message(FATAL_ERROR "${file}: no code block after the ${name} marker")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
 
 # The fragment of the README (README, the script's variable) that follows the line
 # <!-- consumer: NAME -->.
 function(readme_fragment out name)
-  file(READ "${README}" text)
-  string(FIND "${text}" "<!-- consumer: ${name} -->" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "README has no fragment marked <!-- consumer: ${name} -->")
-  endif()
-  string(SUBSTRING "${text}" ${at} -1 text)
-  if(NOT text MATCHES "```[a-z]*\n([^`]*)```")
-    message(FATAL_ERROR "README: no code block after the ${name} marker")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  doc_fragment(fragment "${README}" consumer "${name}")
+  set(${out} "${fragment}" PARENT_SCOPE)
 endfunction()
 
 # Sets OUT to a path of the build tree's TOOL that a test can run. A relocatable tool

@@ -6,20 +6,6 @@
 # neither build may disturb the other.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
-# The command block after the marker <!-- run: NAME --> in the document FILE.
-function(run_fragment out file name)
-  file(READ "${SOURCE_DIR}/${file}" text)
-  string(FIND "${text}" "<!-- run: ${name} -->" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${file} has no block marked <!-- run: ${name} -->")
-  endif()
-  string(SUBSTRING "${text}" ${at} -1 text)
-  if(NOT text MATCHES "```sh\n([^`]*)```")
-    message(FATAL_ERROR "${file}: no sh block after the ${name} marker")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
-
 # The files PACKAGING.md says an install holds, by name.
 file(READ "${SOURCE_DIR}/PACKAGING.md" packaging)
 string(FIND "${packaging}" "installs exactly these" at)
@@ -57,8 +43,8 @@ function(expect_install what stage prefix)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
-run_fragment(build README.md build)
-run_fragment(package PACKAGING.md package)
+doc_fragment(build "${SOURCE_DIR}/README.md" run build)
+doc_fragment(package "${SOURCE_DIR}/PACKAGING.md" run package)
 foreach(order IN ITEMS "README first" "PACKAGING.md first")
   set(clone "${WORK_DIR}/clone")
   file(REMOVE_RECURSE "${clone}")
