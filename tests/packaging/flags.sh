@@ -5,9 +5,10 @@
 # Runs the ci workflow once for each DISTRIBUTION (debian, arch, fedora, opensuse, alpine)
 # with the compiler and linker flags that its package build exports as CFLAGS, CXXFLAGS
 # and LDFLAGS, as a packager's build runs the suite; all of them at once, each in a copy
-# of this tree of its own below TMPDIR, which is removed afterwards. The Debian package
-# build among its tests is left out: it sets Debian's flags itself. Prints the log of
-# each that fails, and fails when any does.
+# of this tree of its own below TMPDIR, which is removed afterwards. Left out are the
+# Debian package build, which sets Debian's flags itself, and the suite's second runs of
+# the same tests (hosted_account_present, memcheck_*). Prints the log of each that
+# fails, and fails when any does.
 #
 # The sets are those each distribution's own build configuration gives a C++ package on
 # x86-64 (WORKFLOW, default ci, says which workflow runs under them):
@@ -105,10 +106,13 @@ for distribution in "$@"; do
     echo "== the $workflow workflow with $distribution's flags"
     echo "   CXXFLAGS=$CXXFLAGS"
     echo "   LDFLAGS=$LDFLAGS"
-    # The workflow's steps, less the Debian package build, which sets its own flags.
+    # The workflow's steps, less what the flags cannot change: the Debian package build,
+    # which sets its own, and the runs of the same tests again (the suite from a copy at
+    # a path with a blank, and under memcheck), which keep CI within its time.
     (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS &&
         cmake --preset "$workflow" -DTOLVANE_TEST_PACKAGE=OFF &&
-        cmake --build --preset "$workflow" && ctest --preset "$workflow") \
+        cmake --build --preset "$workflow" &&
+        ctest --preset "$workflow" -E '^(hosted_account_present|memcheck_)') \
         >"$work/$distribution.log" 2>&1 &
     pids="$pids $!"
 done
