@@ -3,7 +3,9 @@
 # clone, in either order a reader may take them: the README's build (then its install,
 # staged, and uninstall) and PACKAGING.md's package build and staged install. Each must
 # succeed and install exactly the files PACKAGING.md lists, under its own prefix, and
-# neither build may disturb the other.
+# neither build may disturb the other. Then, in the same clone, PACKAGING.md's cross
+# build, its install into a sysroot (here one of the test's own) and its run under qemu,
+# and its static build.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 # The files PACKAGING.md says an install holds, by name.
@@ -78,4 +80,31 @@ foreach(order IN ITEMS "README first" "PACKAGING.md first")
   file(GLOB_RECURSE left LIST_DIRECTORIES false "${stage}/*")
   expect("${order}: files left after the README's uninstall" "${left}" "")
 endforeach()
+# The cross build and the static build, in the clone that already holds the others.
+doc_fragment(cross "${SOURCE_DIR}/PACKAGING.md" run cross)
+doc_fragment(qemu "${SOURCE_DIR}/PACKAGING.md" run qemu)
+doc_fragment(static "${SOURCE_DIR}/PACKAGING.md" run static)
+string(REPLACE "/tmp/tolvane-sysroot" "${WORK_DIR}/sysroot" cross "${cross}")
+foreach(step IN ITEMS cross qemu static)
+  # The cross compiler is not the suite's: a package build's flags are not meant for it.
+  set(env "")
+  if(step STREQUAL "cross")
+    foreach(variable IN LISTS caller_flag_variables)
+      list(APPEND env "--unset=${variable}")
+    endforeach()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} sh -ec "${${step}}"
+                  WORKING_DIRECTORY "${clone}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  if(NOT rc EQUAL 0)
+    fail("the ${step} fragment failed (${rc}):\n${${step}}\n${o}")
+  endif()
+  if(step STREQUAL "qemu" AND NOT o STREQUAL "0.73.2\n-L/usr/lib/aarch64-linux-gnu/palvern-tolvane -Wl,-rpath -Wl,/usr/lib/aarch64-linux-gnu/palvern-tolvane\n")
+    fail("the cross-built tool under qemu did not answer as PACKAGING.md shows:\n${o}")
+  endif()
+endforeach()
+expect_install("the cross build's install" "${WORK_DIR}/sysroot" /usr)
+execute_process(COMMAND "${clone}/build/static/src/tolvane-config" --version
+                RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+expect("the static build's tool" "${o}|${rc}" "0.73.2\n|0")
 finish_test()
