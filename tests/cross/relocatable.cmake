@@ -24,9 +24,9 @@ file(REMOVE_RECURSE "${sysroot}/relocatable/installed")
 
 run_target("${sysroot}" "${place}/bin/tolvane-config" --ldflags --configfiles)
 set(lib "${place}/lib/palvern-tolvane")
-# The prefix /usr keeps the configuration in /etc, outside the prefix: that is reported
-# as configured, and only the paths below the prefix follow the tree.
-report_text(report CONFDIR /etc/tolvane UID 3101 GID 3102 SBINDIR "${place}/sbin")
+# A relocatable tree keeps its configuration below its prefix, also for the prefix /usr,
+# for which GNUInstallDirs would give the build machine's /etc: it follows the tree too.
+report_text(report CONFDIR "${place}/etc/tolvane" UID 3101 GID 3102 SBINDIR "${place}/sbin")
 expect("the copied target tool under qemu" "${out}${err}|${status}" "\
 -L${lib} -Wl,-rpath -Wl,${lib}
 ${report}|0")
