@@ -82,7 +82,10 @@ package_build() {
         dpkg-buildpackage -us -uc -b) >"$3" 2>&1
 }
 
-mkdir -p "$folder"
+mkdir -p "$folder/tmp"
+# Everything below the test's own folder: lintian leaves files in TMPDIR.
+TMPDIR="$folder/tmp"
+export TMPDIR
 first="$folder/a"
 second="$folder/a-second-folder-of-another-length"
 lay_out "$first"
