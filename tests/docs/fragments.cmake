@@ -45,6 +45,19 @@ function(expect_install what stage prefix)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
+# Runs the shell commands TEXT in the clone, with the cmake -E env words ARGN; fails as
+# WHAT when they fail, and sets o to what they printed.
+function(run_step what text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${ARGN} sh -ec "${text}"
+                  WORKING_DIRECTORY "${clone}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    fail("${what} failed (${rc}):\n${text}\n${out}")
+  endif()
+  set(o "${out}" PARENT_SCOPE)
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
 doc_fragment(build "${SOURCE_DIR}/README.md" run build)
 doc_fragment(package "${SOURCE_DIR}/PACKAGING.md" run package)
 foreach(order IN ITEMS "README first" "PACKAGING.md first")
@@ -57,11 +70,7 @@ foreach(order IN ITEMS "README first" "PACKAGING.md first")
     set(steps package build)
   endif()
   foreach(step IN LISTS steps)
-    execute_process(COMMAND sh -ec "${${step}}" WORKING_DIRECTORY "${clone}"
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
-    if(NOT rc EQUAL 0)
-      fail("${order}: the ${step} fragment failed (${rc}):\n${${step}}\n${o}")
-    endif()
+    run_step("${order}: the ${step} fragment" "${${step}}")
     if(step STREQUAL "build" AND NOT o MATCHES "\n0\\.73\\.2\n-L/usr/local/lib/palvern-tolvane -Wl,-rpath -Wl,/usr/local/lib/palvern-tolvane\n$")
       fail("${order}: the README's build did not print what the README shows:\n${o}")
     endif()
@@ -93,12 +102,7 @@ foreach(step IN ITEMS cross qemu static)
       list(APPEND env "--unset=${variable}")
     endforeach()
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} sh -ec "${${step}}"
-                  WORKING_DIRECTORY "${clone}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
-  if(NOT rc EQUAL 0)
-    fail("the ${step} fragment failed (${rc}):\n${${step}}\n${o}")
-  endif()
+  run_step("the ${step} fragment" "${${step}}" ${env})
   if(step STREQUAL "qemu" AND NOT o STREQUAL "0.73.2\n-L/usr/lib/aarch64-linux-gnu/palvern-tolvane -Wl,-rpath -Wl,/usr/lib/aarch64-linux-gnu/palvern-tolvane\n")
     fail("the cross-built tool under qemu did not answer as PACKAGING.md shows:\n${o}")
   endif()
