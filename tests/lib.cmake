@@ -283,11 +283,13 @@ function(check_manual page)
                       OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE rc)
       # The page keeps the install prefix whole, so that a move can rewrite it; where
       # the caller's MANUAL_PREFIX alone is wider than a line less its indent, that line
-      # cannot break, rightly.
+      # cannot break, rightly. groff 1.22 writes "troff: <standard input>:9: warning
+      # [p 1, 2.0i]: can't break line", 1.23 "troff:<standard input>:9: warning [p 1,
+      # 2.0i, div 'an-div', 0.0i]: cannot break line".
       string(LENGTH "${MANUAL_PREFIX}" prefix_length)
       math(EXPR room "${width} - 20")
       if(prefix_length GREATER room)
-        string(REGEX REPLACE "troff: [^\n]*: warning [^\n]*: (can't|cannot) break line\n" ""
+        string(REGEX REPLACE "troff:[^\n]*: warning[^\n]*: (can't|cannot) break line\n" ""
                warnings "${warnings}")
       endif()
       if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")

@@ -104,6 +104,17 @@ fi
 if ! wait "$first_pid"; then
     echo "the package build with its tests failed:" >&2
     cat "$folder/first.log" >&2
+    # ninja test prints only the names of the tests that failed; their output is in
+    # ctest's log.
+    for log in "$first/tolvane-config-$version"/obj-*/Testing/Temporary/LastTest.log; do
+        [ -f "$log" ] || continue
+        sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(Failed\|Timeout\|SEGFAULT\|Exception\))$/\1/p' \
+            "$folder/first.log" | while read -r name; do
+            echo "== the output of $name, from $log:" >&2
+            awk -v name="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " name "$" { on = 1 }
+                on { print } on && $0 ~ "^\"" name "\" end time" { on = 0 }' "$log" >&2
+        done
+    done
     exit 1
 fi
 grep -E "tests passed|tests failed" "$folder/first.log" | tail -n 1
