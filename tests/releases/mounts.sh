@@ -59,12 +59,14 @@ folder_remove() {
 
 # Removes FOLDER when the script ends, failing the script when it cannot; on HUP, INT or
 # TERM it removes FOLDER first and then ends the script by that signal, so that its caller
-# sees why.
+# sees why. FIRST, when given, is a command run before each removal, to end whatever
+# still works in FOLDER.
 folder_remove_at_exit() {
     folder_at_exit=$1
-    trap 'folder_remove "$folder_at_exit" || exit 1' EXIT
+    folder_at_exit_first=${2:-:}
+    trap '$folder_at_exit_first; folder_remove "$folder_at_exit" || exit 1' EXIT
     for folder_signal in HUP INT TERM; do
         # shellcheck disable=SC2064 # the signal is meant to be fixed now
-        trap "folder_remove \"\$folder_at_exit\"; trap - $folder_signal EXIT; kill -s $folder_signal \$\$" "$folder_signal"
+        trap "\$folder_at_exit_first; folder_remove \"\$folder_at_exit\"; trap - $folder_signal EXIT; kill -s $folder_signal \$\$" "$folder_signal"
     done
 }

@@ -3,8 +3,9 @@
 # Runs the workflows in a minimal root of each Debian RELEASE given (trixie, sid, ...),
 # made with mmdebstrap from the archive this machine's apt sources name, holding the
 # packages of tests/packages and nothing else, on a clone of the commit under test. Run as
-# root. Each root lies in a folder of its own below TMPDIR and is unmounted and removed
-# afterwards, whatever the result.
+# root. The releases run side by side (tests/releases/root.sh each), every one in a PID
+# namespace of its own, and their logs are printed as each ends. Each root lies in a folder
+# of its own below TMPDIR and is unmounted and removed afterwards, whatever the result.
 #
 # It runs in a mount namespace of its own whose mounts are all private, so that nothing it
 # or mmdebstrap mounts reaches the host's namespace, even where / is a shared mount (as
@@ -36,7 +37,6 @@ if awk '$5 == "/" && / shared:/ { found = 1 } END { exit !found }' /proc/self/mo
     echo "tests/releases/run.sh: / is still a shared mount; not mounting anything" >&2
     exit 1
 fi
-workflows=${WORKFLOWS:-ci relocatable asan musl cross}
 
 # The machine's own Debian archive: the first non-security URI of its apt sources.
 mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
@@ -50,40 +50,49 @@ if [ -z "$mirror" ]; then
     exit 1
 fi
 command -v mmdebstrap >/dev/null 2>&1 || apt-get install -y mmdebstrap
-packages=$(grep -v '^#' "$source_dir/tests/packages" | paste -s -d, -)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_releases_XXXXXXXXXX")
-folder_remove_at_exit "$work"
+# Ends each release's PID namespace, and with it every process still working in a root,
+# before the folder is unmounted and removed: at the end, or on a signal. unshare blocks
+# INT and TERM while it waits for its child, so it is killed outright.
+release_pids=""
+releases_stop() {
+    for release_pid in $release_pids; do
+        kill -s KILL "$release_pid" 2>/dev/null || true
+    done
+    for release_pid in $release_pids; do
+        wait "$release_pid" 2>/dev/null || true
+    done
+    release_pids=""
+}
+folder_remove_at_exit "$work" releases_stop
 
 for release in "$@"; do
-    root="$work/$release"
-    started=$(date +%s)
-    echo "== Debian $release: a minimal root from $mirror"
-    # The archive may serve a snapshot whose Release file is past its Valid-Until date.
-    mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
-        --include="$packages" "$release" "$root" "$mirror"
-    # The clone lies at a path with a blank, as a newcomer's may.
-    clone="/build/tolvane src/tolvane"
-    mkdir -p "$root/build/tolvane src"
-    git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-        tar -C "$source_dir" --null -T - -cf - |
-        { mkdir -p "$root$clone" && tar -C "$root$clone" -xf -; }
-    # The tests bind files in private mount namespaces, which needs / to be a mount point
-    # inside the root, and /proc, /dev and /sys.
-    root_mount "$root" /dev /sys
-    # shellcheck disable=SC2016 # expanded by the root's shell
-    chroot "$root" sh -c '
-        cmake --version | head -n 1; g++ --version | head -n 1; clang --version | head -n 1
-        echo "pkgconf $(pkgconf --version), Meson $(meson --version), ninja $(ninja --version)"
-        groff --version | head -n 1; cppcheck --version; qemu-aarch64 --version | head -n 1'
-    made=$(date +%s)
-    echo "== Debian $release: root made in $((made - started)) s"
-    for workflow in $workflows; do
-        before=$(date +%s)
-        # shellcheck disable=SC2016 # expanded by the root's shell
-        chroot "$root" env -i "PATH=/usr/local/bin:/usr/bin:/bin" HOME=/root LC_ALL=C.UTF-8 \
-            sh -c 'cd "$1" && TOLVANE_NO_INSTALL=1 sh tests/run.sh "$2"' sh "$clone" "$workflow"
-        echo "== Debian $release: the $workflow workflow took $(($(date +%s) - before)) s"
-    done
-    folder_remove "$root"
+    echo "== Debian $release: started, its log at the end"
+    # --kill-child: when unshare ends, by a signal too, the namespace's first process is
+    # killed, and the kernel kills every other process in it.
+    unshare --pid --fork --kill-child -- \
+        sh "$source_dir/tests/releases/root.sh" "$release" "$work/$release" "$mirror" \
+        >"$work/$release.log" 2>&1 &
+    release_pids="$release_pids $!"
 done
+
+failed=""
+for release_pid in $release_pids; do
+    release=$1
+    shift
+    if wait "$release_pid"; then
+        cat "$work/$release.log"
+    else
+        status=$?
+        cat "$work/$release.log"
+        echo "== Debian $release: failed (status $status)"
+        failed="$failed $release"
+    fi
+    folder_remove "$work/$release"
+done
+release_pids=""
+if [ -n "$failed" ]; then
+    echo "tests/releases/run.sh: failed in the roots of:$failed" >&2
+    exit 1
+fi
