@@ -285,11 +285,11 @@ function(check_manual page)
       # the caller's MANUAL_PREFIX alone is wider than a line less its indent, that line
       # cannot break, rightly. groff 1.22 writes "troff: <standard input>:9: warning
       # [p 1, 2.0i]: can't break line", 1.23 "troff:<standard input>:9: warning [p 1,
-      # 2.0i, div 'an-div', 0.0i]: cannot break line".
+      # 2.0i, div 'an-div', 0.0i]: cannot break line", and 1.24 adds " overset by 32n".
       string(LENGTH "${MANUAL_PREFIX}" prefix_length)
       math(EXPR room "${width} - 20")
       if(prefix_length GREATER room)
-        string(REGEX REPLACE "troff:[^\n]*: warning[^\n]*: (can't|cannot) break line\n" ""
+        string(REGEX REPLACE "troff:[^\n]*: warning[^\n]*: (can't|cannot) break line[^\n]*\n" ""
                warnings "${warnings}")
       endif()
       if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
