@@ -15,13 +15,30 @@
 # WORKFLOWS (default: ci relocatable asan musl cross) says which workflows run in each.
 set -eu
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "tests/releases/run.sh: run as root; it mounts and enters the roots it makes" >&2
-    exit 1
-fi
 if [ "$#" -eq 0 ]; then
     echo "usage: tests/releases/run.sh RELEASE..." >&2
     exit 2
+fi
+# Each name becomes a folder below the run's own: a plain suite name, once.
+given=" "
+for release in "$@"; do
+    case $release in
+    "" | [a-z]*[!a-z0-9-]* | [!a-z]*)
+        echo "tests/releases/run.sh: '$release' is not a Debian release name (trixie, sid, ...)" >&2
+        exit 2
+        ;;
+    esac
+    case $given in
+    *" $release "*)
+        echo "tests/releases/run.sh: $release is given twice" >&2
+        exit 2
+        ;;
+    esac
+    given="$given$release "
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "tests/releases/run.sh: run as root; it mounts and enters the roots it makes" >&2
+    exit 1
 fi
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/releases/mounts.sh
