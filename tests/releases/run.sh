@@ -99,16 +99,23 @@ for release_pid in $release_pids; do
     release=$1
     shift
     if wait "$release_pid"; then
-        cat "$work/$release.log"
+        status=0
     else
         status=$?
-        cat "$work/$release.log"
+    fi
+    # Waited for, its number may go to another process: releases_stop must not kill it.
+    left=""
+    for pid in $release_pids; do
+        [ "$pid" = "$release_pid" ] || left="$left $pid"
+    done
+    release_pids=$left
+    cat "$work/$release.log"
+    if [ "$status" -ne 0 ]; then
         echo "== Debian $release: failed (status $status)"
         failed="$failed $release"
     fi
     folder_remove "$work/$release"
 done
-release_pids=""
 if [ -n "$failed" ]; then
     echo "tests/releases/run.sh: failed in the roots of:$failed" >&2
     exit 1
