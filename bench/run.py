@@ -94,7 +94,23 @@ def median_us(argv, extra_env, runs, wrapper=()):
         run([*wrapper, "hyperfine", "-N", "--style", "none", "--warmup", "50", "--runs", str(runs),
              "--export-json", js.name, shlex.join(argv)], env=environment(extra_env),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return json.load(open(js.name))["results"][0]["median"] * 1e6
+        return hyperfine_median(json.load(open(js.name))) * 1e6
+
+
+def hyperfine_median(report):
+    """The median wall-clock time in seconds from hyperfine's --export-json report, in
+    either schema: 1.x puts it at results[0].median, 2.x (schema version 2) at
+    results[0].summary.time_wall_clock.median. Anything else ends the run with one line
+    naming hyperfine's version and what was missing, since a traceback would not say
+    which tool changed."""
+    try:
+        result = report["results"][0]
+        if "median" in result:
+            return float(result["median"])
+        return float(result["summary"]["time_wall_clock"]["median"])
+    except (KeyError, IndexError, TypeError, ValueError):
+        sys.exit(f"{version_of(['hyperfine', '--version'])}: its --export-json report holds "
+                 "neither results[0].median nor results[0].summary.time_wall_clock.median")
 
 
 def peak_kib(argv, extra_env, tries, wrapper=()):
