@@ -93,7 +93,20 @@ def instructions(argv, extra_env, wrapper=()):
                           "--callgrind-out-file=/dev/null", *argv],
                          env=environment(extra_env), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True, check=True).stderr
-    return int(re.search(r"Collected : (\d+)", out).group(1))
+    found = re.search(r"Collected : (\d+)", out)
+    if found is None:
+        sys.exit(f"{tool_version('valgrind')}: its callgrind summary holds no "
+                 f"'Collected : N' line for {argv[0]}")
+    return int(found.group(1))
+
+
+def tool_version(cmd):
+    """The first line a tool prints of its version, for a stop line that names it."""
+    try:
+        return subprocess.run([cmd, "--version"], capture_output=True,
+                              text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        return cmd
 
 
 def write_calls(argv, extra_env=None, wrapper=()):

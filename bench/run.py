@@ -34,7 +34,7 @@ import tempfile
 
 from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, build_nothing, build_static,
                      checks, environment, files_wrapper, instructions, nss_env,
-                     relocatable_checks, scale, static_checks)
+                     relocatable_checks, scale, static_checks, tool_version)
 
 BUILD = RELOCATABLE_BUILD = STATIC_BUILD = ""
 MUSL_SPECS = "/usr/lib/x86_64-linux-musl/musl-gcc.specs"
@@ -109,7 +109,7 @@ def hyperfine_median(report):
             return float(result["median"])
         return float(result["summary"]["time_wall_clock"]["median"])
     except (KeyError, IndexError, TypeError, ValueError):
-        sys.exit(f"{version_of(['hyperfine', '--version'])}: its --export-json report holds "
+        sys.exit(f"{tool_version('hyperfine')}: its --export-json report holds "
                  "neither results[0].median nor results[0].summary.time_wall_clock.median")
 
 
@@ -126,7 +126,11 @@ def peak_kib(argv, extra_env, tries, wrapper=()):
                              env=environment(extra_env),
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                              check=True).stderr
-        values.append(int(err.strip().splitlines()[-1]))
+        lines = err.strip().splitlines()
+        if not lines or not lines[-1].isdigit():
+            sys.exit(f"{tool_version('/usr/bin/time')}: no peak memory figure "
+                     f"in its output for {argv[0]}")
+        values.append(int(lines[-1]))
     return statistics.median(values)
 
 
@@ -151,12 +155,6 @@ def machine_line():
     return f"{platform.system()} {platform.release()} {platform.machine()}, {cpu}, " \
            f"{os.cpu_count()} cores"
 
-
-def version_of(cmd):
-    try:
-        return subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()[0]
-    except (OSError, IndexError):
-        return "?"
 
 
 def main():
@@ -248,8 +246,8 @@ def main():
 
     lines = [
         f"Measured {datetime.date.today().isoformat()} on {machine_line()}; "
-        f"{version_of(['valgrind', '--version'])}, {version_of(['hyperfine', '--version'])}, "
-        f"pkgconf {version_of(['pkgconf', '--version'])}. Median of {runs} runs; "
+        f"{tool_version('valgrind')}, {tool_version('hyperfine')}, "
+        f"pkgconf {tool_version('pkgconf')}. Median of {runs} runs; "
         f"--configfiles and its floor under nss_wrapper with a two-line account fixture.",
         "",
         "| command | instructions | × floor | median µs | × floor | peak KiB | over floor, KiB |",
