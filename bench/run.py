@@ -99,18 +99,23 @@ def median_us(argv, extra_env, runs, wrapper=()):
 
 def hyperfine_median(report):
     """The median wall-clock time in seconds from hyperfine's --export-json report, in
-    either schema: 1.x puts it at results[0].median, 2.x (schema version 2) at
-    results[0].summary.time_wall_clock.median. Anything else ends the run with one line
-    naming hyperfine's version and what was missing, since a traceback would not say
-    which tool changed."""
+    either schema: 1.x puts it at results[0].median in seconds, 2.x (schema version 2) at
+    results[0].summary.time_wall_clock.median in the unit named beside it. Anything else
+    ends the run with one line naming hyperfine's version and what was missing, since a
+    traceback would not say which tool changed."""
     try:
         result = report["results"][0]
         if "median" in result:
             return float(result["median"])
-        return float(result["summary"]["time_wall_clock"]["median"])
+        wall = result["summary"]["time_wall_clock"]
+        return float(wall["median"]) * SECONDS_PER[wall.get("unit", "second")]
     except (KeyError, IndexError, TypeError, ValueError):
-        sys.exit(f"{tool_version('hyperfine')}: its --export-json report holds "
-                 "neither results[0].median nor results[0].summary.time_wall_clock.median")
+        sys.exit(f"{tool_version('hyperfine')}: its --export-json report holds neither "
+                 "results[0].median nor results[0].summary.time_wall_clock.median in a "
+                 "unit of time")
+
+
+SECONDS_PER = {"second": 1.0, "millisecond": 1e-3, "microsecond": 1e-6, "nanosecond": 1e-9}
 
 
 def peak_kib(argv, extra_env, tries, wrapper=()):
