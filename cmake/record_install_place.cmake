@@ -5,7 +5,7 @@
 # never run:
 #
 #   tolvane-install-record 1
-#   prefix <the prefix, as the install script spells it: "" for />
+#   prefix <the prefix as the install script spells it, "" for /, a relative one absolute>
 #   destdir <DESTDIR, absolute, or "">
 #   file <regular|symlink> <size> <sha256> <path>
 #   link <folder>
@@ -27,7 +27,14 @@ if(NOT _destdir STREQUAL "")
   string(REGEX REPLACE "(.)/+$" "\\1" _destdir "${_destdir}")
 endif()
 
-set(_record "tolvane-install-record 1\nprefix ${CMAKE_INSTALL_PREFIX}\ndestdir ${_destdir}\n")
+# A relative --prefix, which CMake installs below the folder cmake --install runs in and
+# lists in the manifest as absolute paths, is recorded as that folder.
+set(_prefix "${CMAKE_INSTALL_PREFIX}")
+if(NOT _prefix STREQUAL "" AND NOT IS_ABSOLUTE "${_prefix}")
+  cmake_path(ABSOLUTE_PATH _prefix BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  string(REGEX REPLACE "/+$" "" _prefix "${_prefix}")
+endif()
+set(_record "tolvane-install-record 1\nprefix ${_prefix}\ndestdir ${_destdir}\n")
 set(_links "")
 set(_seen_count 0)
 # The installed files one by one, as CMake writes them to install_manifest.txt: a CMake
@@ -60,9 +67,9 @@ while(NOT _files STREQUAL "")
     message(FATAL_ERROR "cannot record ${_file} for uninstall: the install did not leave "
                         "a file there")
   endif()
-  string(LENGTH "${CMAKE_INSTALL_PREFIX}/" _length)
+  string(LENGTH "${_prefix}/" _length)
   string(SUBSTRING "${_line}" 0 ${_length} _head)
-  if(_head STREQUAL "${CMAKE_INSTALL_PREFIX}/")
+  if(_head STREQUAL "${_prefix}/")
     string(SUBSTRING "${_line}" ${_length} -1 _path)
   else()
     set(_path "${_line}")
