@@ -40,6 +40,11 @@ set(_seen_count 0)
 # The installed files one by one, as CMake writes them to install_manifest.txt: a CMake
 # list would also hold together what lies between a "[" and a "]".
 string(REPLACE ";" "\n" _files "${CMAKE_INSTALL_MANIFEST_FILES}")
+if(_files STREQUAL "")
+  message(FATAL_ERROR "cannot record the install for uninstall: the install script "
+    "listed no installed files in CMAKE_INSTALL_MANIFEST_FILES, from which CMake writes "
+    "install_manifest.txt")
+endif()
 while(NOT _files STREQUAL "")
   string(FIND "${_files}" "\n" _end)
   if(_end EQUAL -1)

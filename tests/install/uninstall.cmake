@@ -234,4 +234,40 @@ if(NOT rc EQUAL 0 OR NOT after EQUAL 0)
   fail("a link there at install: uninstall gave ${rc} and left ${after} files:\n${o}")
 endif()
 expect_kept("a link there at install")
+
+# A relocatable build installs wherever --prefix says, and its uninstall follows: a prefix
+# relative to the folder cmake --install runs in, with or without a trailing "/", one
+# with "é", one spelt with "//" and "/.". A prefix with a ";" installs nothing: CMake's
+# list of the installed files would split their paths there, and "/opt/tree;" once made
+# the uninstall reach for every absolute path below DESTDIR.
+set(build "${WORK_DIR}/relocatable")
+configure_and_build("${build}" -DTOLVANE_RELOCATABLE=ON "-DCMAKE_INSTALL_PREFIX=/opt/tv")
+foreach(case IN ITEMS "tree|${WORK_DIR}/tree" "tree/|${WORK_DIR}/tree"
+                      "${WORK_DIR}/caf${e_acute}-moved|${WORK_DIR}/caf${e_acute}-moved"
+                      "${WORK_DIR}/two//x/.|${WORK_DIR}/two/x")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 prefix_arg)
+  list(GET case 1 prefix)
+  install_with("" --prefix "${prefix_arg}")
+  installed_count("" before)
+  uninstall_with("")
+  installed_count("" after)
+  if(NOT before EQUAL 7 OR NOT rc EQUAL 0 OR NOT after EQUAL 0)
+    fail("relocatable, --prefix '${prefix_arg}': the install put ${before} files in place, "
+         "and uninstall gave ${rc} and left ${after}:\n${o}")
+  endif()
+endforeach()
+set(prefix "${WORK_DIR}/tree")
+file(REMOVE_RECURSE "${t}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${t}"
+                        "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}\\;"
+                WORKING_DIRECTORY "${WORK_DIR}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+file(GLOB_RECURSE installed "${t}/*")
+string(REGEX REPLACE "[ \n]+" " " o "${o}")
+string(FIND "${o}" "cannot install into '${prefix}" at)
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT installed STREQUAL "")
+  fail("relocatable, --prefix '${prefix};': install gave ${rc}, put '${installed}' in "
+       "place and did not refuse it:\n${o}")
+endif()
 finish_test()
