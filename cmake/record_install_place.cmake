@@ -1,9 +1,24 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Part of the install script, after everything is installed: writes the prefix and the
-# DESTDIR (made absolute, as the install took it, from the folder cmake --install ran in)
-# to tolvane_place_file with the install folders given absolute (tolvane_absolute_dirs),
-# from which uninstall (uninstall.cmake) learns which place the
-# files of install_manifest.txt were put in.
+# Part of the install script, after everything is installed: writes to tolvane_record_file
+# what uninstall (uninstall.cmake) needs to remove exactly the files this install wrote,
+# and nothing a person or another install put there since. It is data, read line by line,
+# never run:
+#
+#   tolvane-install-record 1
+#   prefix <the prefix as the install script spells it, "" for /, a relative one absolute>
+#   destdir <DESTDIR, absolute, or "">
+#   file <regular|symlink> <size> <sha256> <path>
+#   link <folder>
+#   real <the folder it led to>
+#
+# A file's path is relative to the prefix, or absolute for an install folder given
+# absolute; its size and SHA-256 are of its content, or of a link's target. Each folder
+# below DESTDIR on the way to a file that was a symbolic link at install gets a link
+# line and the real folder it led to; uninstall goes through no other link. A value is
+# the rest of its line, so it may hold blanks; check_install_place.cmake refused a place
+# with a ";" or a line break before anything was installed.
+# The install script sets no policies; include() gives this file a policy scope of its own.
+cmake_policy(VERSION 3.25)
 set(_destdir "$ENV{DESTDIR}")
 if(NOT _destdir STREQUAL "")
   # A relative DESTDIR is taken from the folder cmake --install runs in, which is what an
@@ -11,15 +26,99 @@ if(NOT _destdir STREQUAL "")
   cmake_path(ABSOLUTE_PATH _destdir BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   string(REGEX REPLACE "(.)/+$" "\\1" _destdir "${_destdir}")
 endif()
-include("${CMAKE_CURRENT_LIST_DIR}/literal.cmake")
-tolvane_cmake_literal(_prefix_literal "${CMAKE_INSTALL_PREFIX}")
-tolvane_cmake_literal(_destdir_literal "${_destdir}")
-set(_place "set(installed_prefix ${_prefix_literal})
-set(installed_destdir ${_destdir_literal})
-set(installed_dirs \"\")
-")
-foreach(_dir IN LISTS tolvane_absolute_dirs)
-  tolvane_cmake_literal(_dir_literal "${_dir}")
-  string(APPEND _place "list(APPEND installed_dirs ${_dir_literal})\n")
-endforeach()
-file(WRITE "${tolvane_place_file}" "${_place}")
+
+# A relative --prefix, which CMake installs below the folder cmake --install runs in and
+# lists in the manifest as absolute paths, is recorded as that folder.
+set(_prefix "${CMAKE_INSTALL_PREFIX}")
+if(NOT _prefix STREQUAL "" AND NOT IS_ABSOLUTE "${_prefix}")
+  cmake_path(ABSOLUTE_PATH _prefix BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  string(REGEX REPLACE "/+$" "" _prefix "${_prefix}")
+endif()
+set(_record "tolvane-install-record 1\nprefix ${_prefix}\ndestdir ${_destdir}\n")
+set(_links "")
+set(_seen_count 0)
+# The installed files one by one, as CMake writes them to install_manifest.txt: a CMake
+# list would also hold together what lies between a "[" and a "]".
+string(REPLACE ";" "\n" _files "${CMAKE_INSTALL_MANIFEST_FILES}")
+if(_files STREQUAL "")
+  message(FATAL_ERROR "cannot record the install for uninstall: the install script "
+    "listed no installed files in CMAKE_INSTALL_MANIFEST_FILES, from which CMake writes "
+    "install_manifest.txt")
+endif()
+while(NOT _files STREQUAL "")
+  string(FIND "${_files}" "\n" _end)
+  if(_end EQUAL -1)
+    set(_line "${_files}")
+    set(_files "")
+  else()
+    string(SUBSTRING "${_files}" 0 ${_end} _line)
+    math(EXPR _end "${_end} + 1")
+    string(SUBSTRING "${_files}" ${_end} -1 _files)
+  endif()
+  if(NOT _line MATCHES "^/")
+    message(FATAL_ERROR "cannot record '${_line}' for uninstall: it is not an absolute path")
+  endif()
+  set(_file "${_destdir}${_line}")
+  if(IS_SYMLINK "${_file}")
+    set(_type symlink)
+    file(READ_SYMLINK "${_file}" _target)
+    string(LENGTH "${_target}" _size)
+    string(SHA256 _hash "${_target}")
+  elseif(EXISTS "${_file}" AND NOT IS_DIRECTORY "${_file}")
+    set(_type regular)
+    file(SIZE "${_file}" _size)
+    file(SHA256 "${_file}" _hash)
+  else()
+    message(FATAL_ERROR "cannot record ${_file} for uninstall: the install did not leave "
+                        "a file there")
+  endif()
+  string(LENGTH "${_prefix}/" _length)
+  string(SUBSTRING "${_line}" 0 ${_length} _head)
+  if(_head STREQUAL "${_prefix}/")
+    string(SUBSTRING "${_line}" ${_length} -1 _path)
+  else()
+    set(_path "${_line}")
+  endif()
+  string(APPEND _record "file ${_type} ${_size} ${_hash} ${_path}\n")
+
+  # The folders on the way, below DESTDIR, that are symbolic links.
+  cmake_path(NORMAL_PATH _line OUTPUT_VARIABLE _normal)
+  set(_at 0)
+  while(TRUE)
+    string(SUBSTRING "${_normal}" ${_at} -1 _rest)
+    string(FIND "${_rest}" "/" _slash)
+    if(_slash EQUAL -1)
+      break()
+    endif()
+    math(EXPR _at "${_at} + ${_slash} + 1")
+    math(EXPR _length "${_at} - 1")
+    if(_length EQUAL 0)
+      continue()
+    endif()
+    string(SUBSTRING "${_normal}" 0 ${_length} _folder)
+    set(_known FALSE)
+    foreach(_index RANGE ${_seen_count})
+      if(_index LESS _seen_count AND _seen_${_index} STREQUAL _folder)
+        set(_known TRUE)
+        break()
+      endif()
+    endforeach()
+    if(_known)
+      continue()
+    endif()
+    set(_seen_${_seen_count} "${_folder}")
+    math(EXPR _seen_count "${_seen_count} + 1")
+    if(IS_SYMLINK "${_destdir}${_folder}")
+      file(REAL_PATH "${_destdir}${_folder}" _real)
+      if(_real MATCHES "[;\r\n]")
+        message(FATAL_ERROR "cannot record ${_destdir}${_folder} for uninstall: the folder "
+          "that symbolic link leads to, '${_real}', holds a ';' or a line break")
+      endif()
+      string(APPEND _links "link ${_folder}\nreal ${_real}\n")
+    endif()
+  endwhile()
+endwhile()
+
+# Written whole or not at all: a record cut short would refuse every uninstall.
+file(WRITE "${tolvane_record_file}.new" "${_record}${_links}")
+file(RENAME "${tolvane_record_file}.new" "${tolvane_record_file}")

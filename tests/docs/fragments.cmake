@@ -4,8 +4,8 @@
 # staged, and uninstall) and PACKAGING.md's package build and staged install. Each must
 # succeed and install exactly the files PACKAGING.md lists, under its own prefix, and
 # neither build may disturb the other. Then, in the same clone, PACKAGING.md's cross
-# build, its install into a sysroot (here one of the test's own) and its run under qemu,
-# and its static build.
+# build, its install into the sysroot that mktemp -d makes (here in a TMPDIR of the
+# test's own) and its run under qemu, and its static build.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 # The files PACKAGING.md says an install holds, by name.
@@ -93,10 +93,11 @@ endforeach()
 doc_fragment(cross "${SOURCE_DIR}/PACKAGING.md" run cross)
 doc_fragment(qemu "${SOURCE_DIR}/PACKAGING.md" run qemu)
 doc_fragment(static "${SOURCE_DIR}/PACKAGING.md" run static)
-string(REPLACE "/tmp/tolvane-sysroot" "${WORK_DIR}/sysroot" cross "${cross}")
+set(tmpdir "${WORK_DIR}/tmp")
+file(MAKE_DIRECTORY "${tmpdir}")
 foreach(step IN ITEMS cross qemu static)
   # The cross compiler is not the suite's: a package build's flags are not meant for it.
-  set(env "")
+  set(env "TMPDIR=${tmpdir}")
   if(step STREQUAL "cross")
     foreach(variable IN LISTS caller_flag_variables)
       list(APPEND env "--unset=${variable}")
@@ -107,7 +108,13 @@ foreach(step IN ITEMS cross qemu static)
     fail("the cross-built tool under qemu did not answer as PACKAGING.md shows:\n${o}")
   endif()
 endforeach()
-expect_install("the cross build's install" "${WORK_DIR}/sysroot" /usr)
+file(GLOB sysroot LIST_DIRECTORIES true "${tmpdir}/*")
+list(LENGTH sysroot made)
+if(made EQUAL 1)
+  expect_install("the cross build's install" "${sysroot}" /usr)
+else()
+  fail("the cross fragment made ${made} folders in TMPDIR, not one sysroot: ${sysroot}")
+endif()
 execute_process(COMMAND "${clone}/build/static/src/tolvane-config" --version
                 RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
 expect("the static build's tool" "${o}|${rc}" "0.73.2\n|0")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The prefix "/" installs, staged with DESTDIR, and every route names where the files
-# really lie: GNUInstallDirs puts the tool and the library's files below /usr there.
+# really lie: GNUInstallDirs puts the tool and the library's files below /usr there. Its
+# uninstall removes those files and no other, though every absolute path lies below "/".
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
@@ -35,5 +36,34 @@ run_checked("find_package(Tolvane) in the stage" "${CMAKE_COMMAND}"
             "-DCMAKE_PREFIX_PATH=${stage}/usr")
 expect_file_text("the package in the stage" "${WORK_DIR}/consumer/build/found.txt"
   "${stage}/usr/bin/tolvane-config|${stage}/usr/lib/palvern-tolvane|/usr/lib/palvern-tolvane")
+
+# A line added to the manifest names a file below "/" that the install did not write:
+# uninstall refuses and removes nothing, and without the line it removes the install.
+set(manifest "${dir}/install_manifest.txt")
+file(READ "${manifest}" listed)
+file(WRITE "${stage}/etc/shadow" "a file of the system's\n")
+file(APPEND "${manifest}" "\n/etc/shadow\n")
+function(uninstall_staged)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
+                          "${CMAKE_COMMAND}" --build "${dir}" --target uninstall
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  string(REGEX REPLACE "[ \n]+" " " o "${o}")
+  file(GLOB_RECURSE left RELATIVE "${stage}" "${stage}/usr/*")
+  list(LENGTH left left)
+  set(said "${o}" PARENT_SCOPE)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(left "${left}" PARENT_SCOPE)
+endfunction()
+uninstall_staged()
+string(FIND "${said}" "Refusing to remove ${stage}/etc/shadow: the install did not record it" at)
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT left EQUAL 7 OR NOT EXISTS "${stage}/etc/shadow")
+  fail("uninstall of the prefix / with /etc/shadow added to the manifest gave ${rc} and "
+       "left ${left} of 7 files:\n${said}")
+endif()
+file(WRITE "${manifest}" "${listed}")
+uninstall_staged()
+if(NOT rc EQUAL 0 OR NOT left EQUAL 0 OR NOT EXISTS "${stage}/etc/shadow")
+  fail("uninstall of the prefix / gave ${rc} and left ${left} of 7 files:\n${said}")
+endif()
 
 finish_test()
