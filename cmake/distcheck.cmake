@@ -89,17 +89,20 @@ if(NOT DEFINED INNER)
   # can lean on git; and no git above the work folder either.
   set(bin "${WORK}/bin")
   file(MAKE_DIRECTORY "${bin}")
-  string(REPLACE ":" ";" path "$ENV{PATH}")
-  foreach(dir IN LISTS path)
-    file(GLOB programs LIST_DIRECTORIES false "${dir}/*")
-    foreach(program IN LISTS programs)
-      get_filename_component(program_name "${program}" NAME)
-      if(NOT program_name MATCHES "^git" AND NOT EXISTS "${bin}/${program_name}"
-         AND NOT IS_SYMLINK "${bin}/${program_name}")
-        file(CREATE_LINK "${program}" "${bin}/${program_name}" SYMBOLIC)
-      endif()
-    endforeach()
-  endforeach()
+  # The shell makes the links: a CMake list cannot carry a name such as "[".
+  file(WRITE "${WORK}/hide-git.sh" [=[
+IFS=:
+for dir in $PATH; do
+  for program in "$dir"/*; do
+    name=${program##*/}
+    case $name in git | git-*) continue ;; esac
+    if [ -f "$program" ] && [ -x "$program" ] && ! [ -e "$1/$name" ]; then
+      ln -s "$program" "$1/$name"
+    fi
+  done
+done
+]=])
+  step("hiding git" bin sh "${WORK}/hide-git.sh" "${bin}")
 
   # The rest runs again in this script with the tree read-only.
   set(inner "${CMAKE_COMMAND}" -DINNER=ON "-DWORK=${WORK}" "-DSOURCE=${source}"
