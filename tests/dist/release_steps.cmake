@@ -4,7 +4,7 @@
 # the tarball and its distcheck (the suite's unit and end-to-end tests only, since
 # dist_distcheck runs all of it), the checksum and the signature. Then PACKAGING.md's
 # check of a download, which must accept what the release steps made and refuse a tarball
-# changed by one byte.
+# changed by one byte with its checksum made to match.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 require_program(GPG gpg gnupg)
 require_program(GPGCONF gpgconf gnupg)
@@ -75,7 +75,12 @@ else()
     file(MAKE_DIRECTORY "${dir}")
     file(COPY "${tarball}" "${tarball}.sha256" "${tarball}.asc" DESTINATION "${dir}")
     if(download STREQUAL "changed")
-      file(APPEND "${dir}/tolvane-config-${VERSION}.tar.gz" "x")
+      # Changed with its checksum to match, as whoever changed it would: the signature
+      # alone then tells.
+      set(changed "${dir}/tolvane-config-${VERSION}.tar.gz")
+      file(APPEND "${changed}" "x")
+      file(SHA256 "${changed}" sum)
+      file(WRITE "${changed}.sha256" "${sum}  tolvane-config-${VERSION}.tar.gz\n")
     endif()
     run_block("verify" "${dir}" "${verify}")
     if(download STREQUAL "intact" AND NOT block_rc EQUAL 0)
