@@ -26,8 +26,15 @@ function(dist_in clone build user umask tz)
     # nothing but what it owns.
     string(REPLACE "${nobody_area}" "${test_root}" clone "${clone}")
     string(REPLACE "${nobody_area}" "${test_root}" build "${build}")
-    set(run unshare --mount sh -ec "mount --make-rprivate / && mount --bind \"$1\" \"$2\" && \
-shift 2 && exec \"$@\"" sh "${nobody_area}" "${test_root}"
+    set(run unshare --mount sh -ec "mount --make-rprivate /
+mount --bind \"$1\" \"$2\"
+if [ -e \"$2/dist\" ]
+then
+  echo \"the test root is not hidden\" >&2
+  exit 1
+fi
+shift 2
+exec \"$@\"" sh "${nobody_area}" "${test_root}"
             setpriv --reuid=nobody --regid=nogroup --clear-groups ${run} "HOME=${test_root}")
   endif()
   execute_process(
