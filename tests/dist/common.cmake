@@ -24,8 +24,8 @@ function(git_in dir)
 endfunction()
 
 # Makes ORIGIN a repository whose one commit holds the sources as they stand (a snapshot
-# of SOURCE_DIR, which may be a clone with changes or a copy without git), with
-# .gitignore as a clone has it; sets origin_commit.
+# of SOURCE_DIR, which may be a clone with changes, a copy without git or an unpacked
+# tarball), with a .gitignore as a clone has it; sets origin_commit.
 function(make_origin origin)
   set(seed "${WORK_DIR}/seed")
   run_checked("a snapshot of the sources" "${CMAKE_COMMAND}" "-DSOURCE_DIR=${SOURCE_DIR}"
@@ -35,7 +35,8 @@ function(make_origin origin)
   run_checked("unpacking the snapshot" tar -xzf "${seed}/tolvane-config-seed.tar.gz"
               --strip-components=1 -C "${origin}")
   file(REMOVE "${origin}/MANIFEST" "${origin}/.tarball-version")
-  file(COPY "${SOURCE_DIR}/.gitignore" DESTINATION "${origin}")
+  # A clone's .gitignore, which a tarball does not hold: the sources may be one.
+  file(WRITE "${origin}/.gitignore" "build/\n")
   git_in("${origin}" init -q)
   git_in("${origin}" add -A)
   git_in("${origin}" commit -q -m "The sources under test")
