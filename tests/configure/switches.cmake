@@ -54,11 +54,28 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 
-# Every switch the project has, by its name.
-foreach(switch IN ITEMS TOLVANE_HARDENING TOLVANE_RELOCATABLE TOLVANE_STATIC TOLVANE_SANITIZED
-                        TOLVANE_REQUIRE_TESTS TOLVANE_REQUIRE_FUZZER TOLVANE_LINT
-                        TOLVANE_CHECK_COST TOLVANE_TEST_HOSTED TOLVANE_TEST_PACKAGE
-                        TOLVANE_TEST_MUSL TOLVANE_TEST_CROSS)
+# Every switch the project has, by its name: read from the option() calls of the sources,
+# so that a switch added without a place in configure's check fails here.
+set(switches "")
+file(GLOB_RECURSE lists "${SOURCE_DIR}/CMakeLists.txt")
+foreach(list_file IN LISTS lists)
+  file(RELATIVE_PATH relative "${SOURCE_DIR}" "${list_file}")
+  # The build trees below the clone hold no sources of their own.
+  if(relative MATCHES "^build/")
+    continue()
+  endif()
+  file(STRINGS "${list_file}" options REGEX "option\\((TOLVANE_[A-Z_]+)")
+  foreach(line IN LISTS options)
+    string(REGEX MATCH "option\\((TOLVANE_[A-Z_]+)" found "${line}")
+    list(APPEND switches "${CMAKE_MATCH_1}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES switches)
+list(LENGTH switches switch_count)
+if(switch_count LESS 13)
+  fail("only ${switch_count} switches found in the sources' option() calls: ${switches}")
+endif()
+foreach(switch IN LISTS switches)
   switch_verdict(${switch} "-D${switch}=perhaps" "${stop}")
   string(FIND "${said}" "${switch} is a switch and takes ON or OFF" at)
   if(configure_rc EQUAL 0 OR at EQUAL -1)

@@ -11,8 +11,12 @@ if(NOT PKG_M4)
 endif()
 get_filename_component(aclocal_dir "${PKG_M4}" DIRECTORY)
 
+# Writable copies whatever the source tree's modes (it may be read-only, as an unpacked
+# release checked by distcheck is): autoconf and configure write beside them.
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/autoconf/" "${PROBE_DIR}/probe_main.cpp"
-     DESTINATION "${work}")
+     DESTINATION "${work}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                           WORLD_READ WORLD_EXECUTE)
 run_checked("autoconf" "${CMAKE_COMMAND}" -E chdir "${work}"
             "${AUTOCONF}" -I "${aclocal_dir}")
 run_checked("./configure" "${CMAKE_COMMAND}" -E chdir "${work}"

@@ -64,6 +64,9 @@ foreach(order IN ITEMS "README first" "PACKAGING.md first")
   set(clone "${WORK_DIR}/clone")
   file(REMOVE_RECURSE "${clone}")
   file(COPY "${SOURCE_DIR}/" DESTINATION "${clone}" PATTERN "build" EXCLUDE PATTERN ".git" EXCLUDE)
+  # The clone is the reader's own, writable even where the sources are read-only (an
+  # unpacked release under distcheck); the scripts keep their modes.
+  run_checked("making the clone writable" chmod -R u+w "${clone}")
   if(order STREQUAL "README first")
     set(steps build package)
   else()

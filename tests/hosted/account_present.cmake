@@ -34,6 +34,8 @@ else()
     file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
   endforeach()
 endif()
+# The copy is writable even where the sources are read-only (an unpacked release).
+run_checked("making the copy writable" chmod -R u+w "${clone}")
 set(build "${clone}/build/ci")
 run_checked("configuring the copy" "${CMAKE_COMMAND}" -S "${clone}" -B "${build}"
   -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release

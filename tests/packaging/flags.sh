@@ -7,7 +7,8 @@
 # and LDFLAGS, as a packager's build runs the suite; all of them at once, each in a copy
 # of this tree of its own below TMPDIR, which is removed afterwards. Left out are the
 # Debian package build, which sets Debian's flags itself, and the suite's second runs of
-# the same tests (hosted_account_present, memcheck_*). Prints the log of each that
+# the same tests (hosted_account_present, memcheck_*, and the dist tests, whose tarball the
+# flags do not touch and whose distcheck runs the suite again). Prints the log of each that
 # fails, and fails when any does.
 #
 # The sets are those each distribution's own build configuration gives a C++ package on
@@ -108,9 +109,10 @@ for distribution in "$@"; do
     echo "   LDFLAGS=$LDFLAGS"
     # The workflow's steps, less what the flags cannot change: the Debian package build,
     # which sets its own, and the runs of the same tests again (the suite from a copy at
-    # a path with a blank, and under memcheck), which keep CI within its time.
+    # a path with a blank, under memcheck, and from the tarball), which keep CI within
+    # its time.
     (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS &&
-        cmake --preset "$workflow" -DTOLVANE_TEST_PACKAGE=OFF &&
+        cmake --preset "$workflow" -DTOLVANE_TEST_PACKAGE=OFF -DTOLVANE_TEST_DIST=OFF &&
         cmake --build --preset "$workflow" &&
         ctest --preset "$workflow" -E '^(hosted_account_present|memcheck_)') \
         >"$work/$distribution.log" 2>&1 &
