@@ -24,12 +24,10 @@ for need in dpkg-buildpackage dh lintian; do
     }
 done
 
-# The release tarball unpacked in FOLDER, with the debian/ of packaging/debian and the
-# tarball beside it as the upstream one, as a packager lays out a Debian package.
+# The release tarball unpacked in FOLDER, with the debian/ of packaging/debian.
 lay_out() {
     mkdir -p "$1"
     tar -C "$1" -xzf "$tarball"
-    cp "$tarball" "$1/tolvane-config_$version.orig.tar.gz"
     cp -R "$source_dir/packaging/debian" "$1/tolvane-config-$version/debian"
 }
 
