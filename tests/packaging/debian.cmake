@@ -8,7 +8,11 @@ include("${CMAKE_CURRENT_LIST_DIR}/package.cmake")
 
 doc_fragment(shown "${PACKAGING}" recipe debian-rules)
 file(READ "${SOURCE_DIR}/packaging/debian/rules" rules)
-expect("PACKAGING.md's debian/rules against packaging/debian/rules" "${shown}" "${rules}")
+if(NOT shown STREQUAL rules)
+  # Not worth the package build: it would build another rules than the guide shows.
+  message(FATAL_ERROR "PACKAGING.md shows another debian/rules than packaging/debian/rules:\n"
+                      "--- shown ---\n${shown}--- packaging/debian/rules ---\n${rules}")
+endif()
 
 take_tarball("${WORK_DIR}/source")
 execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/debian.sh" "${WORK_DIR}/package"
