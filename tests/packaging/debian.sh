@@ -1,18 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSD-2-Clause
-# Usage: tests/packaging/debian.sh FOLDER
+# Usage: tests/packaging/debian.sh FOLDER TARBALL
 #
-# Builds this tree as a Debian package the way Debian's build daemons do, in FOLDER, which
-# it makes and fills: a minimal debian/ of its own (debhelper 13, the two-line rules with
-# hardening=+all, native format), dpkg-buildpackage -us -uc -b with the package's tests
-# on, HOME a folder that does not exist, and none of the caller's compiler flags (the
-# package's come from dpkg-buildflags). A second build of the same tree at a folder of
-# another length, with its tests off, must give the same .deb files byte for byte, and
-# lintian --pedantic must find no error and no warning.
+# Builds the release tarball TARBALL as a Debian package the way Debian's build daemons
+# do, in FOLDER, which it makes and fills: the debian/ of packaging/debian (debhelper 13,
+# the two-line rules with hardening=+all), dpkg-buildpackage -us -uc -b with the
+# package's tests on, HOME a folder that does not exist, and none of the caller's
+# compiler flags (the package's come from dpkg-buildflags). A second build of the same
+# tarball at a folder of another length, with its tests off, must give the same .deb
+# files byte for byte, and lintian --pedantic must find no error and no warning.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 folder=$1
+tarball=$2
 version=$(sed -n 's/^project(tolvane-config VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -23,56 +24,11 @@ for need in dpkg-buildpackage dh lintian; do
     }
 done
 
-# A tree with the debian/ that a packager would write.
+# The release tarball unpacked in FOLDER, with the debian/ of packaging/debian.
 lay_out() {
-    tree="$1/tolvane-config-$version"
-    mkdir -p "$tree"
-    if [ -d "$source_dir/.git" ] && command -v git >/dev/null 2>&1; then
-        git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-            tar -C "$source_dir" --null -T - -cf - | tar -C "$tree" -xf -
-    else
-        (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$tree" -xf -
-    fi
-    mkdir -p "$tree/debian/source"
-    echo "3.0 (native)" >"$tree/debian/source/format"
-    cat >"$tree/debian/changelog" <<EOF
-tolvane-config ($version) unstable; urgency=medium
-
-  * Built by the project's test suite.
-
- -- Tolvane Maintainers <maintainers@tolvane.invalid>  Sat, 19 Dec 2026 00:00:00 +0000
-EOF
-    cat >"$tree/debian/control" <<'EOF'
-Source: tolvane-config
-Section: libdevel
-Priority: optional
-Maintainer: Tolvane Maintainers <maintainers@tolvane.invalid>
-Build-Depends: debhelper-compat (= 13), cmake (>= 3.25), ninja-build,
- libgtest-dev <!nocheck>, libnss-wrapper <!nocheck>, python3 <!nocheck>
-Standards-Version: 4.6.2
-Rules-Requires-Root: no
-
-Package: tolvane-config
-Architecture: any
-Depends: ${shlibs:Depends}, ${misc:Depends}
-Description: reports how the Tolvane authentication library is installed
- tolvane-config tells software that builds against the Tolvane authentication
- library which version is installed, how to link against it, and where its
- configuration files and mail account are. The package also holds tolvane.pc
- and the CMake package Tolvane.
-EOF
-    cat >"$tree/debian/copyright" <<'EOF'
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: tolvane-config
-
-Files: *
-Copyright: 2026 the tolvane-config developers
-License: BSD-2-Clause
-EOF
-    sed -n '/^Redistribution/,$p' "$tree/LICENSE" | sed 's/^$/./; s/^/ /' >>"$tree/debian/copyright"
-    printf '#!/usr/bin/make -f\nexport DEB_BUILD_MAINT_OPTIONS = hardening=+all\n%%:\n\tdh $@ --buildsystem=cmake+ninja\n' \
-        >"$tree/debian/rules"
-    chmod 0755 "$tree/debian/rules"
+    mkdir -p "$1"
+    tar -C "$1" -xzf "$tarball"
+    cp -R "$source_dir/packaging/debian" "$1/tolvane-config-$version/debian"
 }
 
 # dpkg-buildpackage in TREE with DEB_BUILD_OPTIONS; its log in LOG.

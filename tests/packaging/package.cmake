@@ -1,0 +1,138 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# What the package build tests share: the release tarball taken from the fixture with its
+# sum checked, the words that run a package manager as an ordinary user, and the check of
+# a package's files against PACKAGING.md's table of installed files. VERSION and
+# PACKAGING (the guide's path) are the scripts' variables.
+include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+
+set(release "tolvane-config-${VERSION}")
+
+# Copies the release tarball and its .sha256 file from the fixture package_tarball into
+# DIR, and stops unless sha256sum -c holds the copy to the sum, as a packager checks a
+# download. Sets tarball in the caller to the copy.
+function(take_tarball dir)
+  set(from "${WORK_ROOT}/packaging_tarball")
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY "${from}/${release}.tar.gz" "${from}/${release}.tar.gz.sha256" DESTINATION "${dir}")
+  execute_process(COMMAND sha256sum -c "${release}.tar.gz.sha256" WORKING_DIRECTORY "${dir}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the release tarball does not match its sum:\n${out}")
+  endif()
+  set(tarball "${dir}/${release}.tar.gz" PARENT_SCOPE)
+endfunction()
+
+# The words that start a command as an ordinary user, as makepkg demands and rpmbuild
+# should be run: as root, nobody and nogroup in a user namespace of their own, in which
+# root's files (this test's folder among them) are nobody's, so that they can build in it
+# while they hold none of root's rights outside; as anyone else, they are that user.
+function(ordinary_user out)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    set(${out} unshare --user --map-user=65534 --map-group=65534 PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets OUT to the files that PACKAGING.md's table says an install holds, each as its path
+# below / in a package whose prefix is /usr, with the libraries' folder LIBDIR (below
+# /usr) and the manual's name followed by MAN_SUFFIX (the compressor's, where the package
+# manager compresses manuals).
+function(installed_files out)
+  cmake_parse_arguments(PARSE_ARGV 1 a "" "LIBDIR;MAN_SUFFIX" "")
+  file(STRINGS "${PACKAGING}" lines)
+  set(files "")
+  set(in_table FALSE)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "| File | Where |")
+      set(in_table TRUE)
+    elseif(in_table AND NOT line MATCHES "^\\|")
+      break()
+    elseif(in_table AND line MATCHES "^\\| (.*) \\| `<([a-z]+)>([^`]*)`")
+      set(names "${CMAKE_MATCH_1}")
+      set(place "${CMAKE_MATCH_2}")
+      set(below "${CMAKE_MATCH_3}")
+      set(suffix "")
+      if(place STREQUAL "bindir")
+        set(folder "usr/bin")
+      elseif(place STREQUAL "mandir")
+        set(folder "usr/share/man")
+        set(suffix "${a_MAN_SUFFIX}")
+      elseif(place STREQUAL "libdir")
+        set(folder "usr/${a_LIBDIR}")
+      else()
+        message(FATAL_ERROR "PACKAGING.md's table names a folder <${place}> this test "
+                            "does not know:\n${line}")
+      endif()
+      string(REGEX MATCHALL "`[^`]+`" quoted "${names}")
+      foreach(name IN LISTS quoted)
+        string(REPLACE "`" "" name "${name}")
+        list(APPEND files "${folder}${below}/${name}${suffix}")
+      endforeach()
+    endif()
+  endforeach()
+  list(LENGTH files count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "no table of installed files (| File | Where |) in ${PACKAGING}")
+  endif()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Fails unless the files (not folders) of the package WHAT, PACKAGED, are exactly the
+# EXPECTED ones and, besides them, one file matching each regular expression of EXTRA:
+# what the package manager adds of its own (a licence, a changelog).
+function(expect_package_files what packaged)
+  cmake_parse_arguments(PARSE_ARGV 2 a "" "" "EXPECTED;EXTRA")
+  set(missing "")
+  foreach(file IN LISTS a_EXPECTED)
+    list(FIND packaged "${file}" at)
+    if(at EQUAL -1)
+      list(APPEND missing "${file}")
+    else()
+      list(REMOVE_AT packaged ${at})
+    endif()
+  endforeach()
+  foreach(pattern IN LISTS a_EXTRA)
+    set(matching "${packaged}")
+    list(FILTER matching INCLUDE REGEX "${pattern}")
+    list(LENGTH matching count)
+    if(NOT count EQUAL 1)
+      list(APPEND missing "one file matching ${pattern} (there are ${count})")
+    endif()
+    list(FILTER packaged EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT missing STREQUAL "" OR NOT packaged STREQUAL "")
+    foreach(list IN ITEMS missing packaged)
+      if(${list} STREQUAL "")
+        set(${list} "(none)")
+      endif()
+      string(REPLACE ";" "\n  " ${list} "${${list}}")
+    endforeach()
+    fail("${what} does not hold exactly PACKAGING.md's installed files:\nmissing:\n  "
+         "${missing}\nnot in the table:\n  ${packaged}")
+  endif()
+  set(tool_failed "${tool_failed}" PARENT_SCOPE)
+endfunction()
+
+# The folder that GNUInstallDirs gives the libraries of the prefix /usr on this machine:
+# on Debian, lib/<triplet> (MULTIARCH, the script's variable, is the suite's
+# CMAKE_LIBRARY_ARCHITECTURE), elsewhere lib, as on Arch.
+function(native_libdir out)
+  if(EXISTS /etc/debian_version AND NOT MULTIARCH STREQUAL "")
+    set(${out} "lib/${MULTIARCH}" PARENT_SCOPE)
+  else()
+    set(${out} lib PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets OUT to the lines of TEXT that hold the count of the tests ctest ran, and stops when
+# there is none: a package build whose check step ran nothing proves nothing.
+function(suite_summary out text)
+  string(REGEX MATCHALL "[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+" lines
+         "${text}")
+  if(lines STREQUAL "")
+    message(FATAL_ERROR "the package build's log shows no run of the test suite")
+  endif()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
