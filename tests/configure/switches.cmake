@@ -54,26 +54,30 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 
-# Every switch the project has, by its name: read from the option() calls of the sources,
-# so that a switch added without a place in configure's check fails here.
+# Every switch the project has, by its name: read from the option() calls of the build's
+# CMakeLists.txt files and cmake/ modules, so that a switch added without a place in
+# configure's check fails here.
 set(switches "")
-file(GLOB_RECURSE lists "${SOURCE_DIR}/CMakeLists.txt")
+file(GLOB_RECURSE lists "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/cmake/*.cmake")
 foreach(list_file IN LISTS lists)
   file(RELATIVE_PATH relative "${SOURCE_DIR}" "${list_file}")
   # The build trees below the clone hold no sources of their own.
   if(relative MATCHES "^build/")
     continue()
   endif()
-  file(STRINGS "${list_file}" options REGEX "option\\((TOLVANE_[A-Z_]+)")
-  foreach(line IN LISTS options)
-    string(REGEX MATCH "option\\((TOLVANE_[A-Z_]+)" found "${line}")
-    list(APPEND switches "${CMAKE_MATCH_1}")
+  # Read whole, not as lines: a line with a bracket or ';' would not stay one list item.
+  file(READ "${list_file}" text)
+  string(REGEX MATCHALL "option\\(TOLVANE_[A-Z_]+" found "${text}")
+  foreach(call IN LISTS found)
+    string(SUBSTRING "${call}" 7 -1 name)
+    list(APPEND switches "${name}")
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES switches)
 list(LENGTH switches switch_count)
 if(switch_count LESS 13)
-  fail("only ${switch_count} switches found in the sources' option() calls: ${switches}")
+  string(JOIN " " named ${switches})
+  fail("only ${switch_count} switches found in the sources' option() calls: ${named}")
 endif()
 foreach(switch IN LISTS switches)
   switch_verdict(${switch} "-D${switch}=perhaps" "${stop}")
