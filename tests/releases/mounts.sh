@@ -90,30 +90,30 @@ mounts_release() {
 # the same file system, which would lead it into the host's /dev.
 folder_remove() {
     if [ -L "$1" ]; then
-        echo "tests/releases: not removing $1: it is a link, not the folder made" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: it is a link, not the folder made" >&2
         return 1
     fi
     [ -e "$1" ] || return 0
     if ! folder_resolved=$(mounts_resolve "$1" && echo /); then
-        echo "tests/releases: not removing $1: cannot resolve it" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: cannot resolve it" >&2
         return 1
     fi
     folder_resolved=${folder_resolved%/}
     if [ "$folder_resolved" = / ]; then
-        echo "tests/releases: not removing $1: it is /" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: it is /" >&2
         return 1
     fi
     mounts_release "$folder_resolved"
     if ! mounts_left=$(mounts_below "$folder_resolved"); then
-        echo "tests/releases: not removing $1: cannot read the mount table" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: cannot read the mount table" >&2
         return 1
     fi
     if [ -z "$mounts_left" ] && ! mounts_left=$(mounts_devices_below "$folder_resolved"); then
-        echo "tests/releases: not removing $1: cannot read the devices below it" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: cannot read the devices below it" >&2
         return 1
     fi
     if [ -n "$mounts_left" ]; then
-        echo "tests/releases: not removing $1: still mounted below it: $(printf '%s\n' "$mounts_left" | paste -s -d' ' -)" >&2
+        echo "${folder_owner:-tests/releases}: not removing $1: still mounted below it: $(printf '%s\n' "$mounts_left" | paste -s -d' ' -)" >&2
         return 1
     fi
     rm -rf --one-file-system -- "$folder_resolved"
@@ -126,7 +126,7 @@ folder_remove() {
 # a variable: no byte of its name is ever part of a trap's text.
 folder_remove_at_exit() {
     folder_at_exit=$(mounts_resolve "$1" && echo /) || {
-        echo "tests/releases: cannot resolve $1" >&2
+        echo "${folder_owner:-tests/releases}: cannot resolve $1" >&2
         return 1
     }
     folder_at_exit=${folder_at_exit%/}
