@@ -88,13 +88,6 @@ for distribution in "$@"; do
     flags_for "$distribution"
 done
 
-# Made before the cd below, so that a relative TMPDIR is read from where the script was
-# started; resolved, so that the removal compares it with the mount table as the kernel
-# spells it. The traps read it, and the workflows, from variables.
-folder_make "${TMPDIR:-/tmp}" tolvane_flags_
-work=$mounts_made
-cd "$source_dir"
-
 # The processes still alive in the session SID, one a line. The leader's number names the
 # session for as long as any process is in it, so it cannot name another meanwhile.
 session_processes() {
@@ -136,7 +129,13 @@ flags_stop() {
     done
     pids=""
 }
+# Made before the cd below, so that a relative TMPDIR is read from where the script was
+# started; resolved by folder_remove_at_exit, so that the removal compares it with the
+# mount table as the kernel spells it. The traps read it from a variable.
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_flags_XXXXXXXXXX")
 folder_remove_at_exit "$work" flags_stop
+work=$folder_at_exit
+cd "$source_dir"
 
 for distribution in "$@"; do
     tree="$work/$distribution"

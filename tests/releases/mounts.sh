@@ -28,14 +28,6 @@ mounts_resolve() {
     printf '%s' "$mounts_resolved"
 }
 
-# Makes a new folder below PARENT (TMPDIR as given, spelt any way) named PREFIX and ten
-# random characters, and sets mounts_made to it, resolved.
-folder_make() {
-    mounts_made=$(mktemp -d "${1%/}/$2XXXXXXXXXX") || return 1
-    mounts_made=$(mounts_resolve "$mounts_made" && echo /) || return 1
-    mounts_made=${mounts_made%/}
-}
-
 # Prints, one a line in the kernel's spelling, every mount point at or below FOLDER, a
 # resolved path (mounts_resolve): FOLDER itself, and what lies below it after a "/", so that
 # the mounts of a sibling whose name begins with FOLDER's (sid-x beside sid) are not its.
