@@ -27,7 +27,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../releases/mounts.sh"
 folder_owner=tests/unprivileged/check.sh
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_check_XXXXXXXXXX")
-folder_remove_at_exit "$scratch"
+# A run.sh still running when this script ends is ended by TERM, which it answers by
+# removing its account and folder, and waited for, before the folder goes.
+running=""
+check_stop() {
+    if [ -n "$running" ]; then
+        kill -s TERM "$running" 2>/dev/null || true
+        wait "$running" 2>/dev/null || true
+        running=""
+    fi
+}
+folder_remove_at_exit "$scratch" check_stop
 scratch=$folder_at_exit
 # The account must reach its copy of the tree below TMPDIR, as it does below /tmp.
 chmod 0755 "$scratch"
@@ -207,6 +217,7 @@ bounded_wait() {
     fi
     status=0
     wait "$1" 2>/dev/null || status=$?
+    running=""
 }
 # Runs run.sh WORKFLOW under a terminal of its own (script), as a contributor would from
 # theirs; sets status, pid (run.sh's) and the output in $scratch/out. The terminal's
@@ -249,6 +260,7 @@ slow_start() {
     PATH="$1:$PATH" TMPDIR="$scratch/tmp" sh "$tree/tests/unprivileged/run.sh" slow </dev/null \
         >"$scratch/out" 2>&1 &
     pid=$!
+    running=$pid
 }
 # Waits until FILE exists or run.sh has ended, for a minute at most; fails if it never came.
 wait_for() {
