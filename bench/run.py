@@ -27,6 +27,7 @@ import platform
 import re
 import shlex
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -82,6 +83,17 @@ def build_static_tool():
     bare = build_static(os.path.join(STATIC_BUILD, "bare_lookups"),
                         os.path.join(ROOT, "bench", "bare_lookups.c"))
     return os.path.join(STATIC_BUILD, "src", "tolvane-config"), nothing, bare
+
+
+def temporary_parent():
+    """Where the relocatable tree goes: TMPDIR, unless its path holds a byte other than
+    ASCII letters, digits and / . _ (the relocatable tool rightly refuses to report a tree
+    whose path holds a blank, say), or is not absolute; then /tmp, as the test suite's own
+    root does."""
+    base = os.environ.get("TMPDIR", "").rstrip("/")
+    if base and re.fullmatch(r"/[A-Za-z0-9/._]*", base) and os.path.isdir(base):
+        return base
+    return "/tmp"
 
 
 def median_us(argv, extra_env, runs, wrapper=()):
@@ -195,8 +207,13 @@ def main():
     tool, bare, pcdir = build()
     # Below TMPDIR, not the build folder: the clone's path may hold a blank, which the
     # relocatable tool would refuse to report.
-    tree = tempfile.mkdtemp(prefix="tolvane_bench_")
-    atexit.register(shutil.rmtree, tree, True)
+    # Removed at the end, also after a hang-up or TERM, which end the run through sys.exit.
+    made = []
+    atexit.register(lambda: [shutil.rmtree(folder, True) for folder in made])
+    for number in (signal.SIGHUP, signal.SIGTERM):
+        signal.signal(number, lambda received, frame: sys.exit(128 + received))
+    made.append(tempfile.mkdtemp(prefix="tolvane_bench_", dir=temporary_parent()))
+    tree = made[0]
     relocatable = build_relocatable(tree)
     static, nothing, static_bare = build_static_tool()
     files = files_wrapper()

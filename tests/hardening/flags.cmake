@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# The tool is compiled with the strongest hardening its compiler takes, as the README
-# says, not with a weaker form of it that the binary could not tell apart. OPTIONS are the
-# compile options of the tool's code ("|" between them); EXPECTED the flags the test
-# found the compiler and C library able to give (";" between them); GIVEN the caller's
-# own flags, which already say some of these; FORTIFIES whether the C library has
-# fortified functions, without which no _FORTIFY_SOURCE may be added.
+# The tool is compiled with the strongest hardening its compiler takes, as CONTRIBUTING
+# promises, not with a weaker form of it that the binary could not tell apart. OPTIONS
+# are the compile options of the tool's code ("|" between them); EXPECTED the flags
+# promised for this compiler and C library (";" between them); GIVEN the caller's own
+# flags, which already say some of these; FORTIFIES whether the C library has fortified
+# functions, without which no _FORTIFY_SOURCE may be added.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" options "${OPTIONS}")
 set(missing "")

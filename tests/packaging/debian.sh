@@ -73,9 +73,26 @@ if ! wait "$first_pid"; then
     done
     exit 1
 fi
-grep -E "tests passed|tests failed" "$folder/first.log" | tail -n 1
-
 failed=0
+# The package's suite ran, and ran every test that its configuration registers: a summary
+# line alone would also read well for a suite of none, or one that a filter cut short.
+summary=$(grep -E "tests passed|tests failed" "$folder/first.log" | tail -n 1)
+ran=$(printf '%s\n' "$summary" | sed -n 's/.* out of \([0-9][0-9]*\)$/\1/p')
+registered=""
+for dir in "$first/tolvane-config-$version"/obj-*; do
+    [ -d "$dir" ] || continue
+    registered=$(cd "$dir" && ctest -N | sed -n 's/^Total Tests: \([0-9][0-9]*\)$/\1/p')
+done
+if [ -z "$ran" ]; then
+    echo "FAIL: the package build with its tests ran no test suite (no summary line in its log)" >&2
+    failed=1
+elif [ -z "$registered" ] || [ "$registered" -eq 0 ] || [ "$ran" != "$registered" ]; then
+    echo "FAIL: the package's suite ran $ran tests, but its configuration registers ${registered:-none}" >&2
+    failed=1
+else
+    echo "$summary: every test the package's configuration registers"
+fi
+
 count=0
 for deb in "$first"/*.deb; do
     name=${deb##*/}

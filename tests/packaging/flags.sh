@@ -21,7 +21,10 @@
 #   opensuse  rpm-config-SUSE's %optflags and its linker flags
 #   alpine    abuild.conf's CFLAGS, CXXFLAGS and LDFLAGS
 set -eu
-cd "$(dirname "$0")/../.."
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/releases/mounts.sh
+. "$source_dir/tests/releases/mounts.sh"
+folder_owner=tests/packaging/flags.sh
 workflow=${WORKFLOW:-ci}
 
 flags_for() {
@@ -86,14 +89,55 @@ for distribution in "$@"; do
     flags_for "$distribution"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_flags_XXXXXXXXXX")
-trap 'rm -rf --one-file-system "$work"' EXIT
-for signal in HUP INT TERM; do
-    # shellcheck disable=SC2064 # the signal is meant to be fixed now
-    trap "rm -rf --one-file-system '$work'; trap - $signal EXIT; kill -s $signal \$\$" "$signal"
-done
+# The processes still alive in the session SID, one a line. The leader's number names the
+# session for as long as any process is in it, so it cannot name another meanwhile.
+session_processes() {
+    # The fields after the command's name, which may hold blanks and parentheses: state,
+    # parent, process group, session.
+    cat /proc/[0-9]*/stat 2>/dev/null | awk -v sid="$1" '
+        { pid = $1; sub(/^.*\) /, "") } $4 == sid && $1 != "Z" { print pid }'
+}
 
+# Ends the workflows it started, and everything they started, and waits for them, so that
+# none goes on working in the folder about to be removed. Each runs in a session of its
+# own, which a signal to its process group and then one to each process left reaches
+# whole: TERM, five seconds to end, KILL, ten seconds to be gone.
 pids=""
+flags_stop() {
+    for pid in $pids; do
+        kill -s TERM -- "-$pid" 2>/dev/null || true
+    done
+    for signal in KILL ""; do
+        tries=0
+        while [ "$tries" -lt 50 ]; do
+            alive=""
+            for pid in $pids; do
+                alive="$alive$(session_processes "$pid")"
+            done
+            [ -n "$alive" ] || break
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        [ -n "$signal" ] || break
+        for pid in $pids; do
+            for process in $(session_processes "$pid"); do
+                kill -s "$signal" "$process" 2>/dev/null || true
+            done
+        done
+    done
+    for pid in $pids; do
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=""
+}
+# Made before the cd below, so that a relative TMPDIR is read from where the script was
+# started; resolved by folder_remove_at_exit, so that the removal compares it with the
+# mount table as the kernel spells it. The traps read it from a variable.
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_flags_XXXXXXXXXX")
+folder_remove_at_exit "$work" flags_stop
+work=$folder_at_exit
+cd "$source_dir"
+
 for distribution in "$@"; do
     tree="$work/$distribution"
     mkdir "$tree"
@@ -111,11 +155,12 @@ for distribution in "$@"; do
     # which sets its own, and the runs of the same tests again (the suite from a copy at
     # a path with a blank, under memcheck, and from the tarball), which keep CI within
     # its time.
-    (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS &&
-        cmake --preset "$workflow" -DTOLVANE_TEST_PACKAGE=OFF -DTOLVANE_TEST_DIST=OFF &&
-        cmake --build --preset "$workflow" &&
-        ctest --preset "$workflow" -E '^(hosted_account_present|memcheck_)') \
-        >"$work/$distribution.log" 2>&1 &
+    # shellcheck disable=SC2016 # expanded by the workflow's shell
+    (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS && exec setsid sh -c '
+        cmake --preset "$1" -DTOLVANE_TEST_PACKAGE=OFF -DTOLVANE_TEST_DIST=OFF &&
+        cmake --build --preset "$1" &&
+        ctest --preset "$1" -E "^(hosted_account_present|memcheck_)"' sh "$workflow") \
+        </dev/null >"$work/$distribution.log" 2>&1 &
     pids="$pids $!"
 done
 
@@ -124,6 +169,21 @@ for pid in $pids; do
     distribution=$1
     shift
     if wait "$pid"; then
+        status=0
+    else
+        status=$?
+    fi
+    # Whatever the workflow left running in its session goes now; waited for, its number
+    # may go to another process once the session is empty, so flags_stop leaves it alone.
+    for process in $(session_processes "$pid"); do
+        kill -s KILL "$process" 2>/dev/null || true
+    done
+    left=""
+    for other in $pids; do
+        [ "$other" = "$pid" ] || left="$left $other"
+    done
+    pids=$left
+    if [ "$status" -eq 0 ]; then
         echo "== $distribution's flags: $(grep -E 'tests passed' "$work/$distribution.log" | tail -n 1)"
     else
         echo "== $distribution's flags: the $workflow workflow failed; its log:"

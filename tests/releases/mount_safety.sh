@@ -48,63 +48,155 @@ host_whole() {
         [ -f "$host/$file" ] || return 1
     done
 }
+# Puts back what a failed case took from the stand-ins, so that each case fails alone.
+host_fill() {
+    mkdir -p "$host/dev/shm" "$host/sys/kernel"
+    echo device >"$host/dev/node"
+    echo kernel >"$host/sys/kernel/file"
+    echo shared >"$host/dev/shm/segment"
+}
 
-# One run, as tests/releases/run.sh runs a root: a folder, a root in it, its mounts, and a
-# signal after the STOP-th mount (0: none), which the run answers as run.sh does, by
-# removing the folder. UMOUNT is the unmount command it uses (a stand-in that does nothing
-# shows the refusal). Prints the folder; returns the run's status.
+# One run, as tests/releases/run.sh runs a root: a folder made in PARENT (TMPDIR, spelt as
+# a user may spell it, and read from the folder HERE when relative), a root in it, its
+# mounts, and a signal after the STOP-th mount (0: none), which the run answers as run.sh
+# does, by removing the folder. MODE is "real"; "none" for an unmount that does nothing,
+# which shows the refusal; "blind" for that and a mount table that shows nothing below the
+# folder, where the devices alone must show the mounts. Sets last_work to the folder
+# made, resolved; returns the run's status.
 one_run() {
-    work=$(mktemp -d "$scratch/work dir.XXXXXX")
-    mkdir -p "$work/root/proc" "$work/root/dev" "$work/root/sys"
-    echo own >"$work/root/file"
     status=0
+    rm -f "$scratch/made"
     # shellcheck disable=SC2016 # expanded by the run's own shell
-    sh -c '
+    (cd "$5" && sh -c '
         . "$1/mounts.sh"
-        work=$2 stop=$3 count=0
-        if [ "$4" = none ]; then umount() { :; }; fi
+        stop=$2 count=0
+        case $3 in
+        none) umount() { :; } ;;
+        blind) umount() { :; }; mounts_below() { :; } ;;
+        esac
         mount() {
             command mount "$@"
             count=$((count + 1))
             if [ "$count" -eq "$stop" ]; then kill -s TERM $$; fi
         }
+        # As run.sh made it before: mktemp from TMPDIR as given, unresolved.
+        work=$(mktemp -d "$4/tolvane_releases_XXXXXXXXXX")
+        realpath -e -- "$work" | head -c -1 >"$6"
         folder_remove_at_exit "$work"
+        mkdir -p "$work/root/proc" "$work/root/dev" "$work/root/sys"
+        echo own >"$work/root/file"
         root_mount "$work/root" "$5/dev" "$5/sys"
         [ -d "$work/root/dev/shm" ] && [ -f "$work/root/sys/kernel/file" ] ||
             { echo "the root does not show the stand-ins" >&2; exit 3; }
-    ' sh "$here" "$work" "$2" "$1" "$host" >/dev/null 2>"$scratch/stderr" || status=$?
-    last_work=$work
+    ' sh "$here" "$2" "$1" "$4" "$host" "$scratch/made") >/dev/null 2>"$scratch/stderr" || status=$?
+    last_work=$(cat "$scratch/made" 2>/dev/null && echo /)
+    last_work=${last_work%/}
     return "$status"
 }
 
+# Checks what the run named WHAT left: no mount, no folder, the stand-ins whole; and
+# clears what it left for the next case.
+check_run() {
+    if [ -z "$last_work" ]; then
+        fail "$1: made no folder: $(cat "$scratch/stderr")"
+        return
+    fi
+    left=$(mounts_below "$last_work")
+    [ -z "$left" ] || fail "$1: mounts left: $left"
+    [ ! -e "$last_work" ] || fail "$1: $last_work is still there"
+    host_whole || fail "$1: a stand-in lost its files"
+    mounts_release "$last_work"
+    rm -rf --one-file-system "$last_work"
+    host_fill
+}
+
 # root_mount makes four mounts; a signal after each, and none.
+tmp="$scratch/tmp"
+mkdir "$tmp"
 for stop in 1 2 3 4 0; do
     expected=143
     [ "$stop" -eq 0 ] && expected=0
     status=0
-    one_run real "$stop" || status=$?
+    one_run real "$stop" "" "$tmp" / || status=$?
     if [ "$status" -ne "$expected" ]; then
         fail "signal after mount $stop: status $status, expected $expected: $(cat "$scratch/stderr")"
     fi
-    left=$(mounts_below "$last_work")
-    [ -z "$left" ] || fail "signal after mount $stop: mounts left: $left"
-    [ ! -e "$last_work" ] || fail "signal after mount $stop: $last_work is still there"
-    host_whole || fail "signal after mount $stop: a stand-in lost its files"
+    check_run "signal after mount $stop"
 done
 
-# With nothing unmounted, the removal must refuse, name the mounts and leave all in place.
+# TMPDIR as users spell it: each must still find every mount of the root it names, by the
+# kernel's spelling, whether the run ends by a signal after the last mount or by itself.
+ln -s "$tmp" "$scratch/link to tmp"
+nl='
+'
+for odd in "it's" "with blank" "new${nl}line" "tab	and\\backslash"; do
+    mkdir "$scratch/$odd"
+done
+runs=0
+# What the case is called | TMPDIR | the folder it is read from
+for case in \
+    "a trailing /|$tmp/|/" \
+    "a doubled /|$scratch//tmp|/" \
+    "a link|$scratch/link to tmp|/" \
+    "a relative path|tmp|$scratch" \
+    "a relative path through ..|../tmp|$tmp" \
+    "an apostrophe|$scratch/it's|/" \
+    "a blank|$scratch/with blank|/" \
+    "a newline|$scratch/new${nl}line|/" \
+    "a tab and a backslash|$scratch/tab	and\\backslash|/"; do
+    name=${case%%|*}
+    rest=${case#*|}
+    parent=${rest%|*}
+    from=${rest##*|}
+    for stop in 4 0; do
+        expected=143
+        [ "$stop" -eq 0 ] && expected=0
+        status=0
+        one_run real "$stop" "" "$parent" "$from" || status=$?
+        [ "$status" -eq "$expected" ] ||
+            fail "TMPDIR with $name, stop $stop: status $status, expected $expected: $(cat "$scratch/stderr")"
+        check_run "TMPDIR with $name, stop $stop"
+        runs=$((runs + 1))
+    done
+done
+
+# With nothing unmounted, the removal must refuse, name the mounts and leave all in place;
+# also where the mount table shows nothing, and only the devices below the folder do.
+for mode in none blind; do
+    status=0
+    one_run "$mode" 0 "" "$tmp" / || status=$?
+    [ "$status" -ne 0 ] || fail "$mode: a removal with mounts below the folder succeeded"
+    grep -q "not removing .*still mounted below it" "$scratch/stderr" ||
+        fail "$mode: the refusal does not say why: $(cat "$scratch/stderr")"
+    [ -f "$last_work/root/file" ] || fail "$mode: the refused removal deleted the folder's own files"
+    host_whole || fail "$mode: the refused removal deleted a stand-in's files"
+    mounts_release "$last_work"
+    [ -z "$(mounts_below "$last_work")" ] || fail "$mode: mounts_release left mounts below $last_work"
+    rm -rf --one-file-system "$last_work"
+    host_fill
+done
+
+# A root whose name begins another's (sid and sid-x): removing one leaves the other's
+# mounts alone, and refuses nothing because of them.
+work=$(mktemp -d "$tmp/siblings.XXXXXX")
+for name in sid sid-x "sid x" sid.x; do
+    mkdir -p "$work/$name/mnt"
+    mount -t tmpfs "standin_$name" "$work/$name/mnt"
+    echo "$name" >"$work/$name/mnt/file"
+done
 status=0
-one_run none 0 || status=$?
-[ "$status" -ne 0 ] || fail "a removal with mounts below the folder succeeded"
-grep -q "not removing .*still mounted below it" "$scratch/stderr" ||
-    fail "the refusal does not say why: $(cat "$scratch/stderr")"
-[ -f "$last_work/root/file" ] || fail "the refused removal deleted the folder's own files"
-host_whole || fail "the refused removal deleted a stand-in's files"
-mounts_release "$last_work"
-[ -z "$(mounts_below "$last_work")" ] || fail "mounts_release left mounts below $last_work"
+folder_remove "$work/sid" 2>"$scratch/stderr" || status=$?
+[ "$status" -eq 0 ] || fail "removing sid beside sid-x: status $status: $(cat "$scratch/stderr")"
+[ ! -e "$work/sid" ] || fail "removing sid beside sid-x left sid"
+for name in sid-x "sid x" sid.x; do
+    [ -n "$(mounts_below "$work/$name/mnt")" ] || fail "removing sid unmounted $name's mount"
+    [ -f "$work/$name/mnt/file" ] || fail "removing sid took $name's file"
+done
+mounts_release "$work"
+rm -rf --one-file-system "$work"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed" >&2
     exit 1
 fi
-echo "the release roots' mounts: six runs, nothing left, no stand-in touched"
+echo "the release roots' mounts: $((runs + 7)) runs and a root beside its siblings, nothing left, no stand-in touched"

@@ -69,6 +69,10 @@ fi
 command -v mmdebstrap >/dev/null 2>&1 || apt-get install -y mmdebstrap
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_releases_XXXXXXXXXX")
+# Resolved at once, as the mount table spells it: every later match and removal uses it.
+# The "/" keeps a trailing newline of the name.
+work=$(mounts_resolve "$work" && echo /)
+work=${work%/}
 # Ends each release's PID namespace, and with it every process still working in a root,
 # before the folder is unmounted and removed: at the end, or on a signal. unshare blocks
 # INT and TERM while it waits for its child, so it is killed outright.

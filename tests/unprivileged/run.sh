@@ -23,6 +23,9 @@ if [ "$#" -eq 0 ]; then
 fi
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/releases/mounts.sh
+. "$source_dir/tests/releases/mounts.sh"
+folder_owner=tests/unprivileged/run.sh
 user=tvsuite$$
 if getent passwd "$user" >/dev/null || getent group "$user" >/dev/null; then
     echo "tests/unprivileged/run.sh: an account or group $user exists already; not touching it" >&2
@@ -35,14 +38,13 @@ run=""
 child=""
 reader=""
 
-# The account's processes, by the owner of each /proc entry.
+# The account's processes, by the real uid of each: the owner of a /proc entry is root
+# for a process that made itself non-dumpable, and would hide it. grep, unlike awk, goes
+# on past a process that ends while it reads.
 account_processes() {
     [ -n "${uid:-}" ] || return 0
-    for entry in /proc/[0-9]*; do
-        if [ "$(stat -c %u "$entry" 2>/dev/null)" = "$uid" ]; then
-            echo "${entry#/proc/}"
-        fi
-    done
+    grep -H '^Uid:' /proc/[0-9]*/status 2>/dev/null | awk -v uid="$uid" '
+        $2 == uid { sub(/^\/proc\//, ""); sub(/\/.*/, ""); print }'
 }
 
 # Kills every process of the account, wherever its process group or session, and waits
@@ -65,6 +67,12 @@ kill_account() {
 
 cleanup() {
     failed=0
+    # The workflow's first process, which is root's until it has become the account's: a
+    # signal before that finds nothing of the account's to kill, and waiting for it would
+    # wait for the whole workflow. Not yet collected, its number is still its own.
+    if [ -n "$child" ]; then
+        kill -s KILL "$child" 2>/dev/null || true
+    fi
     if [ "$ours" = yes ] && getent passwd "$user" >/dev/null; then
         uid=$(id -u "$user")
         gid=$(id -g "$user")
@@ -73,7 +81,10 @@ cleanup() {
     if [ -n "$child" ]; then
         wait "$child" 2>/dev/null || true
     fi
+    # The reader copies what the workflow wrote; a workflow killed before it opened its
+    # end of the pipe leaves the reader waiting to open its own end, for ever.
     if [ -n "$reader" ]; then
+        kill -s TERM "$reader" 2>/dev/null || true
         wait "$reader" 2>/dev/null || true
     fi
     if [ "$ours" = yes ] && getent passwd "$user" >/dev/null; then
@@ -86,7 +97,7 @@ cleanup() {
         groupdel "$user" || failed=1
     fi
     if [ -n "$run" ]; then
-        rm -rf --one-file-system "$run"
+        folder_remove "$run" || failed=1
     fi
     return "$failed"
 }
@@ -100,6 +111,11 @@ done
 # One folder for the run: the copy of the tree, the account's home and its temporary
 # folder, so that a run that is cut short leaves nothing elsewhere either.
 run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
+# Resolved, for the account, which starts elsewhere, and for the removal, which compares
+# it with the mount table as the kernel spells it. Each assignment leaves run naming the
+# folder, whenever a signal comes.
+resolved=$(mounts_resolve "$run" && echo /)
+run=${resolved%/}
 copy="$run/tree"
 home="$run/home"
 tmp="$run/tmp"

@@ -1,0 +1,151 @@
+#!/bin/sh
+# SPDX-License-Identifier: BSD-2-Clause
+# Usage: flags_trap.sh FOLDER
+#
+# What tests/packaging/flags.sh leaves when it is ended by a signal while its workflows
+# run, or when they end: nothing. It runs the script on a small tree of its own whose
+# workflow only records its process and sleeps, with TMPDIR spelt as users spell it
+# (an apostrophe that would close a quoted word, a blank, a newline, a trailing "/", a
+# link, a relative path), and checks after each TERM that the script ended by it, that
+# no process of either workflow is left, that its folder is gone and that nothing it did
+# not make was touched.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$1
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(cd "$scratch" && pwd)
+
+tree="$scratch/tree"
+mkdir -p "$tree/tests/packaging" "$tree/tests/releases"
+cp "$here/flags.sh" "$tree/tests/packaging/flags.sh"
+cp "$here/../releases/mounts.sh" "$tree/tests/releases/mounts.sh"
+cat >"$tree/CMakePresets.json" <<'JSON'
+{
+  "version": 6,
+  "configurePresets": [
+    {"name": "slow", "binaryDir": "${sourceDir}/build/slow", "cacheVariables": {"STEP": "slow"}},
+    {"name": "quick", "binaryDir": "${sourceDir}/build/quick", "cacheVariables": {"STEP": "quick"}}
+  ],
+  "buildPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"}],
+  "testPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"}]
+}
+JSON
+cat >"$tree/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(flags_trap NONE)
+if(STEP STREQUAL "slow")
+  execute_process(COMMAND sh "${CMAKE_SOURCE_DIR}/slow.sh")
+endif()
+enable_testing()
+add_test(NAME quick COMMAND "${CMAKE_COMMAND}" -E true)
+CMAKE
+# The workflow's process, with its start time, which tells it from a later process of the
+# same number; and a child of its own in the same session.
+cat >"$tree/slow.sh" <<'SH'
+sleep 300 &
+record=$(mktemp "$FLAGS_TRAP_RECORD/process.XXXXXX")
+for pid in $$ $!; do
+    echo "$pid $(sed 's/^.*) //' "/proc/$pid/stat" | cut -d' ' -f20)" >>"$record"
+done
+wait
+SH
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+record="$scratch/record"
+FLAGS_TRAP_RECORD=$record
+export FLAGS_TRAP_RECORD
+
+# Runs flags.sh alpine arch with WORKFLOW and TMPDIR from the folder FROM, in the
+# background; sets flags_pid.
+flags_start() {
+    rm -rf "$record"
+    mkdir "$record"
+    # shellcheck disable=SC2016 # expanded by the script's shell
+    (cd "$3" && WORKFLOW=$1 TMPDIR=$2 exec sh "$tree/tests/packaging/flags.sh" alpine arch) \
+        </dev/null >"$scratch/out" 2>&1 &
+    flags_pid=$!
+}
+
+# Fails when a process recorded by a workflow is still running, and kills it.
+check_processes() {
+    for file in "$record"/process.*; do
+        [ -f "$file" ] || continue
+        while read -r pid started; do
+            # A zombie has ended: only its parent, init by now, has still to collect it.
+            now=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1,20) || true
+            if [ -n "$now" ] && [ "${now#[!Z] }" = "$started" ]; then
+                fail "$1: the workflow's process $pid is still running: $(ps -o pid,ppid,sid,stat,args -p "$pid" | tail -n +2)"
+                kill -s KILL "$pid" 2>/dev/null || true
+            fi
+        done <"$file"
+    done
+}
+
+# Fails when PARENT holds anything but what it held before (KEEP, a list of names).
+check_parent() {
+    left=$(cd "$2" && find . -mindepth 1 -maxdepth 1 -name 'tolvane_flags_*' | paste -s -d' ' -)
+    [ -z "$left" ] || fail "$1: left $left in TMPDIR"
+}
+
+nl='
+'
+# An apostrophe pasted into a quoted word of a trap's text would end the word there: this
+# TMPDIR would have it remove the decoy.
+quoted="$scratch/t/a' '$scratch/t/decoy' '$scratch/t/b"
+mkdir -p "$scratch/t/plain" "$quoted" "$scratch/t/with blank" \
+    "$scratch/t/new${nl}line" "$scratch/t/relative"
+mkdir -p "$scratch/t/decoy"
+echo keep >"$scratch/t/decoy/file"
+ln -s plain "$scratch/t/link"
+
+# What the case is called | TMPDIR | the folder it is started from | TMPDIR resolved
+runs=0
+for case in \
+    "apostrophes|$quoted|/|$quoted" \
+    "a blank|$scratch/t/with blank|/|$scratch/t/with blank" \
+    "a newline|$scratch/t/new${nl}line|/|$scratch/t/new${nl}line" \
+    "a trailing /|$scratch/t/plain/|/|$scratch/t/plain" \
+    "a link|$scratch/t/link|/|$scratch/t/plain" \
+    "a relative path|t/relative|$scratch|$scratch/t/relative"; do
+    name=${case%%|*}
+    rest=${case#*|}
+    parent=${rest%%|*}
+    rest=${rest#*|}
+    from=${rest%%|*}
+    resolved=${rest#*|}
+    runs=$((runs + 1))
+    flags_start slow "$parent" "$from"
+    # Until both workflows have started, or the script has ended early.
+    while [ "$(find "$record" -name 'process.*' | wc -l)" -lt 2 ] && kill -s 0 "$flags_pid" 2>/dev/null; do
+        sleep 0.1
+    done
+    kill -s TERM "$flags_pid" 2>/dev/null || true
+    status=0
+    wait "$flags_pid" || status=$?
+    [ "$status" -eq 143 ] || fail "TERM with TMPDIR with $name: status $status, expected 143: $(cat "$scratch/out")"
+    check_processes "TERM with TMPDIR with $name"
+    check_parent "TERM with TMPDIR with $name" "$resolved"
+    [ -f "$scratch/t/decoy/file" ] || fail "TERM with TMPDIR with $name: removed a folder it did not make"
+    mkdir -p "$scratch/t/decoy"
+    echo keep >"$scratch/t/decoy/file"
+done
+
+# Run to their end, the workflows pass and the folder goes.
+flags_start quick "$scratch/t/plain" /
+status=0
+wait "$flags_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the quick workflows: status $status: $(cat "$scratch/out")"
+[ "$(grep -c "flags: 100% tests passed" "$scratch/out")" -eq 2 ] ||
+    fail "the quick workflows do not say both passed: $(cat "$scratch/out")"
+check_parent "the quick workflows" "$scratch/t/plain"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed" >&2
+    exit 1
+fi
+echo "flags.sh: $runs signals and a run to the end, no workflow left running, nothing left or lost"
