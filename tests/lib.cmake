@@ -19,15 +19,16 @@ foreach(variable IN ITEMS MAKEFLAGS MAKELEVEL MFLAGS)
   unset(ENV{${variable}})
 endforeach()
 
-# WORK_DIR, WORK_ROOT and ROOT are given below the run's private test root, whose path
-# the first test of the run wrote to TEST_ROOT_FILE (tests/root/make.cmake).
+# WORK_DIR, WORK_ROOT, ROOT and the trees TREE, DEFAULT_TREE and PLACEHOLDER_TREE are given below the run's private test
+# root, whose path the first test of the run wrote to TEST_ROOT_FILE (tests/root/make.cmake);
+# the shared trees lie in its folder trees (tests/trees/).
 if(DEFINED TEST_ROOT_FILE)
   if(NOT EXISTS "${TEST_ROOT_FILE}")
     message(FATAL_ERROR "no test root: ${TEST_ROOT_FILE} is missing; run the tests with "
                         "ctest, which makes the root before the first test that needs it")
   endif()
   file(READ "${TEST_ROOT_FILE}" test_root)
-  foreach(variable IN ITEMS WORK_DIR WORK_ROOT ROOT)
+  foreach(variable IN ITEMS WORK_DIR WORK_ROOT ROOT TREE DEFAULT_TREE PLACEHOLDER_TREE)
     if(DEFINED ${variable})
       set(${variable} "${test_root}/${${variable}}")
     endif()
