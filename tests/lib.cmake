@@ -93,6 +93,39 @@ function(configure_and_build dir)
   endif()
 endfunction()
 
+# Configures a copy of the configured tree PRISTINE in DIR with ARGN, -D or -C arguments,
+# the cache entries NAMES ("|" between them) of which are left out of the copy, and with
+# them what configure derived from them, so that they are set as on a first configure.
+# The compiler found for PRISTINE is copied too, so that this costs a reconfigure rather
+# than a fresh configure; the build's own sources are not, so that a configure that
+# writes them before it stops is still seen. Sets configure_rc and configure_log.
+function(reconfigure_copy pristine dir names)
+  file(READ "${pristine}/CMakeCache.txt" cache)
+  # Each line matched after its line break (a list of the lines would split values at
+  # ";"), and an entry with the help lines above it, which the cache may not hold alone.
+  set(cache "\n${cache}")
+  string(REGEX REPLACE "(\n//[^\n]*)*\n(${names})(-ADVANCED)?:[^\n]*" "" cache "${cache}")
+  string(REGEX REPLACE "(\n//[^\n]*)*\n_(${names})_DERIVED:[^\n]*" "" cache "${cache}")
+  string(REGEX REPLACE "\nCMAKE_CACHEFILE_DIR:INTERNAL=[^\n]*"
+         "\nCMAKE_CACHEFILE_DIR:INTERNAL=${dir}" cache "${cache}")
+  file(REMOVE_RECURSE "${dir}")
+  file(WRITE "${dir}/CMakeCache.txt" "${cache}")
+  file(COPY "${pristine}/CMakeFiles/${CMAKE_VERSION}" DESTINATION "${dir}/CMakeFiles")
+  configure("${dir}" ${ARGN})
+  set(configure_rc "${configure_rc}" PARENT_SCOPE)
+  set(configure_log "${configure_log}" PARENT_SCOPE)
+endfunction()
+
+# Configures the defaults in DIR, the tree that reconfigure_copy copies, once per script.
+function(configure_pristine dir)
+  if(NOT EXISTS "${dir}/CMakeCache.txt")
+    configure("${dir}")
+    if(NOT configure_rc EQUAL 0)
+      message(FATAL_ERROR "the defaults did not configure:\n${configure_log}")
+    endif()
+  endif()
+endfunction()
+
 # Runs TOOL with the arguments after ACCOUNTS, a fixture name or "system"; sets out,
 # err and status in the caller.
 function(run_tool tool accounts)
@@ -335,10 +368,12 @@ function(check_manual_report page tool accounts)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
-# Configures with -DSETTING in DIR/build, which must stop with a message holding REASON.
+# Configures with -DSETTING in DIR/build, which must stop with a message holding REASON:
+# a copy of the script's one tree of the defaults, WORK_DIR/pristine, reconfigured.
 function(expect_refused dir setting reason)
-  file(REMOVE_RECURSE "${dir}/build")
-  configure("${dir}/build" "-D${setting}")
+  configure_pristine("${WORK_DIR}/pristine")
+  string(REGEX MATCH "^[^=]*" name "${setting}")
+  reconfigure_copy("${WORK_DIR}/pristine" "${dir}/build" "${name}" "-D${setting}")
   string(REPLACE "\n" " " flat "${configure_log}")
   string(REGEX REPLACE " +" " " flat "${flat}")
   string(FIND "${flat}" "${reason}" at)

@@ -3,6 +3,8 @@
 # the switch's name for any other text, which CMake would take as ON.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
+# Each row a reconfigure of a copy of one tree of the defaults.
+configure_pristine("${WORK_DIR}/pristine")
 # setting | refused (1) or taken (0)
 foreach(row IN ITEMS "TOLVANE_HARDENING=nope|1" "TOLVANE_RELOCATABLE=perhaps|1"
                      "TOLVANE_STATIC=of|1" "TOLVANE_HARDENING=off|0" "TOLVANE_RELOCATABLE=No|0"
@@ -12,7 +14,7 @@ foreach(row IN ITEMS "TOLVANE_HARDENING=nope|1" "TOLVANE_RELOCATABLE=perhaps|1"
   list(GET row 1 refused)
   string(REGEX MATCH "^[A-Z_]+" name "${setting}")
   string(REGEX REPLACE "[^A-Za-z]" "_" dir "${setting}")
-  configure("${WORK_DIR}/${dir}" "-D${setting}")
+  reconfigure_copy("${WORK_DIR}/pristine" "${WORK_DIR}/${dir}" "${name}" "-D${setting}")
   string(REGEX REPLACE "[ \n]+" " " said "${configure_log}")
   if(refused)
     string(FIND "${said}" "${name} is a switch and takes ON or OFF" at)

@@ -2,10 +2,8 @@
 # Every refused row of the table stops the configure, with a message that names the
 # setting, the byte and the reader it would break. Each value is given in a cache script
 # (-C), which passes it on byte for byte: -D would strip trailing white space itself.
-# Each row reconfigures a copy of one tree configured with the defaults: its cache, less
-# the entries the row sets, and the compiler found for it, so that a row costs a
-# reconfigure rather than a fresh configure; the tool's sources are not copied, so that a
-# row refused after writing them is still seen.
+# Each row reconfigures a copy of one tree configured with the defaults
+# (reconfigure_copy, tests/lib.cmake).
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/values.cmake")
@@ -14,14 +12,10 @@ include("${SOURCE_DIR}/cmake/literal.cmake")
 # Trailing white space reaches configure only through a cache script or the cache editor.
 list(APPEND refused_rows "TOLVANE_MAILUSER=palvern  => TOLVANE_MAILUSER holds white space")
 
-configure("${WORK_DIR}/pristine")
-if(NOT configure_rc EQUAL 0)
-  message(FATAL_ERROR "the defaults, which the rows change, did not configure:\n${configure_log}")
-endif()
-file(READ "${WORK_DIR}/pristine/CMakeCache.txt" pristine_cache)
+configure_pristine("${WORK_DIR}/pristine")
 
 # Configures DIR/build, a copy of the pristine tree, with the cache script
-# DIR/settings.cmake; sets configure_rc and configure_log in the caller.
+# DIR/settings.cmake, leaving out of the copy the entries the script sets.
 function(reconfigure_with dir)
   file(READ "${dir}/settings.cmake" script)
   string(REGEX MATCHALL "set\\(([A-Za-z_]+) " given "${script}")
@@ -31,19 +25,7 @@ function(reconfigure_with dir)
     list(APPEND names "${name}")
   endforeach()
   list(JOIN names "|" names)
-  # Without the entries the row sets, and what configure derived from them, the row's
-  # script sets them as on a first configure. Each line is matched after its line break:
-  # a list of the lines would split values at ";".
-  set(cache "\n${pristine_cache}")
-  # An entry goes with the help lines above it, which the cache may not hold alone.
-  string(REGEX REPLACE "(\n//[^\n]*)*\n(${names})(-ADVANCED)?:[^\n]*" "" cache "${cache}")
-  string(REGEX REPLACE "(\n//[^\n]*)*\n_(${names})_DERIVED:[^\n]*" "" cache "${cache}")
-  string(REGEX REPLACE "\nCMAKE_CACHEFILE_DIR:INTERNAL=[^\n]*"
-         "\nCMAKE_CACHEFILE_DIR:INTERNAL=${dir}/build" cache "${cache}")
-  file(WRITE "${dir}/build/CMakeCache.txt" "${cache}")
-  file(COPY "${WORK_DIR}/pristine/CMakeFiles/${CMAKE_VERSION}"
-       DESTINATION "${dir}/build/CMakeFiles")
-  configure("${dir}/build" -C "${dir}/settings.cmake")
+  reconfigure_copy("${WORK_DIR}/pristine" "${dir}/build" "${names}" -C "${dir}/settings.cmake")
   set(configure_rc "${configure_rc}" PARENT_SCOPE)
   set(configure_log "${configure_log}" PARENT_SCOPE)
 endfunction()
