@@ -3,8 +3,8 @@
 # Usage: tests/packaging/debian.sh FOLDER
 #
 # Builds this tree as a Debian package the way Debian's build daemons do, in FOLDER, which
-# it makes and fills: a minimal debian/ of its own (debhelper 13, the two-line rules with
-# hardening=+all, native format), dpkg-buildpackage -us -uc -b with the package's tests
+# it makes and fills: a minimal debian/ of its own (debhelper 13, the rules with
+# hardening=+all and ctest as parallel as the build, native format), dpkg-buildpackage -us -uc -b with the package's tests
 # on, HOME a folder that does not exist, and none of the caller's compiler flags (the
 # package's come from dpkg-buildflags). A second build of the same tree at a folder of
 # another length, with its tests off, must give the same .deb files byte for byte, and
@@ -70,8 +70,17 @@ Copyright: 2026 the tolvane-config developers
 License: BSD-2-Clause
 EOF
     sed -n '/^Redistribution/,$p' "$tree/LICENSE" | sed 's/^$/./; s/^/ /' >>"$tree/debian/copyright"
-    printf '#!/usr/bin/make -f\nexport DEB_BUILD_MAINT_OPTIONS = hardening=+all\n%%:\n\tdh $@ --buildsystem=cmake+ninja\n' \
-        >"$tree/debian/rules"
+    # debhelper hands DEB_BUILD_OPTIONS' parallel=N to make's ctest but not to ninja's
+    # test target, which would run the suite one test at a time; ctest reads it here.
+    cat >"$tree/debian/rules" <<'EOF'
+#!/usr/bin/make -f
+export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+ifneq (,$(filter parallel=%,$(DEB_BUILD_OPTIONS)))
+export CTEST_PARALLEL_LEVEL = $(patsubst parallel=%,%,$(filter parallel=%,$(DEB_BUILD_OPTIONS)))
+endif
+%:
+	dh $@ --buildsystem=cmake+ninja
+EOF
     chmod 0755 "$tree/debian/rules"
 }
 
