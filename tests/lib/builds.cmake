@@ -41,7 +41,7 @@ function(configure_and_build dir)
 endfunction()
 
 # Configures a copy of the configured tree PRISTINE in DIR with ARGN, -D or -C arguments,
-# the cache entries NAMES ("|" between them) of which are left out of the copy, and with
+# the cache entries NAMES ("|" between them, or none) of which are left out of the copy, and with
 # them what configure derived from them, so that they are set as on a first configure.
 # The compiler found for PRISTINE is copied too, so that this costs a reconfigure rather
 # than a fresh configure; the build's own sources are not, so that a configure that
@@ -51,8 +51,10 @@ function(reconfigure_copy pristine dir names)
   # Each line matched after its line break (a list of the lines would split values at
   # ";"), and an entry with the help lines above it, which the cache may not hold alone.
   set(cache "\n${cache}")
-  string(REGEX REPLACE "(\n//[^\n]*)*\n(${names})(-ADVANCED)?:[^\n]*" "" cache "${cache}")
-  string(REGEX REPLACE "(\n//[^\n]*)*\n_(${names})_DERIVED:[^\n]*" "" cache "${cache}")
+  if(NOT names STREQUAL "")
+    string(REGEX REPLACE "(\n//[^\n]*)*\n(${names})(-ADVANCED)?:[^\n]*" "" cache "${cache}")
+    string(REGEX REPLACE "(\n//[^\n]*)*\n_(${names})_DERIVED:[^\n]*" "" cache "${cache}")
+  endif()
   string(REGEX REPLACE "\nCMAKE_CACHEFILE_DIR:INTERNAL=[^\n]*"
          "\nCMAKE_CACHEFILE_DIR:INTERNAL=${dir}" cache "${cache}")
   file(REMOVE_RECURSE "${dir}")
