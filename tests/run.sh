@@ -20,6 +20,12 @@ if [ "$#" -gt 0 ]; then
 else
     workflows="ci relocatable asan musl cross fuzz"
     unprivileged=yes
+    # As root, the ci workflow runs again as an ordinary user at the end, with its
+    # whole-suite repeats: the package build, which distributions run as an ordinary
+    # user, and the hosted copy. Here it runs once without them (ci-core).
+    if [ "$(id -u)" -eq 0 ]; then
+        workflows="ci-core relocatable asan musl cross fuzz"
+    fi
 fi
 for workflow in $workflows; do
     echo "== the $workflow workflow"

@@ -4,22 +4,18 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
-set(dir "${WORK_DIR}/build")
-configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/pkg/tv)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/stage"
-                        "${CMAKE_COMMAND}" --install "${dir}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-expect("cmake --install" "${rc}" 0)
-file(GLOB_RECURSE installed RELATIVE "${WORK_DIR}/stage" "${WORK_DIR}/stage/*")
+# The shared /pkg/tv tree, staged with DESTDIR by its fixture (tests/trees/).
+set(stage "${TREE}/stage")
+file(GLOB_RECURSE installed RELATIVE "${stage}" "${stage}/*")
 list(SORT installed)
 expect("installed files" "${installed}" "pkg/tv/bin/tolvane-config;\
 pkg/tv/lib/cmake/Tolvane/TolvaneConfig.cmake;pkg/tv/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;pkg/tv/lib/cmake/Tolvane/TolvaneValueRule.cmake;\
 pkg/tv/lib/cmake/Tolvane/TolvaneValues.data;\
 pkg/tv/lib/pkgconfig/tolvane.pc;pkg/tv/share/man/man1/tolvane-config.1")
-check_answers("${WORK_DIR}/stage/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
+check_answers("${stage}/pkg/tv/bin/tolvane-config" LIBDIR /pkg/tv/lib/palvern-tolvane
   CONFDIR /pkg/tv/etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /pkg/tv/sbin
   ACCOUNTS account NOUSER nouser UID 1042 GID 2042)
-check_manual("${WORK_DIR}/stage/pkg/tv/share/man/man1/tolvane-config.1"
+check_manual("${stage}/pkg/tv/share/man/man1/tolvane-config.1"
   /pkg/tv/lib/palvern-tolvane /pkg/tv/etc/tolvane/authdaemonrc)
 
 # CMake's own staging prefix, as a cross build uses it, installs like DESTDIR: the files

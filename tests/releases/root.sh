@@ -45,7 +45,9 @@ chroot "$root" sh -c '
     groff --version | head -n 1; cppcheck --version; qemu-aarch64 --version | head -n 1'
 made=$(date +%s)
 echo "== Debian $release: root made in $((made - started)) s"
-for workflow in ${WORKFLOWS:-ci relocatable asan musl cross}; do
+# ci-core: the host's run has made the ci workflow's whole-suite repeats (the package
+# build and the hosted copy), which a release's root repeats without proving more.
+for workflow in ${WORKFLOWS:-ci-core relocatable asan musl cross}; do
     before=$(date +%s)
     # shellcheck disable=SC2016 # expanded by the root's shell
     chroot "$root" env -i "PATH=/usr/local/bin:/usr/bin:/bin" HOME=/root LC_ALL=C.UTF-8 \

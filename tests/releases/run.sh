@@ -12,7 +12,7 @@
 # systemd makes it); and it removes its folder only when no mount is left below it
 # (tests/releases/mounts.sh).
 #
-# WORKFLOWS (default: ci relocatable asan musl cross) says which workflows run in each.
+# WORKFLOWS (default: ci-core relocatable asan musl cross) says which workflows run in each.
 set -eu
 
 if [ "$#" -eq 0 ]; then

@@ -58,19 +58,24 @@ function(normal_values out text)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
-# Builds a fixed install in WORK_DIR/fixed under a long placeholder prefix, as a binary
-# package manager builds what it later moves, and stages it in WORK_DIR/stage; sets
-# placeholder in the caller. The tree then lies in ${WORK_DIR}/stage${placeholder}.
-function(install_under_placeholder)
-  set(placeholder "${WORK_DIR}/placeholder")
+# The long placeholder prefix of the fixed install in DIR: a binary package manager
+# builds under one what it later moves.
+function(placeholder_prefix out dir)
+  set(placeholder "${dir}/placeholder")
   string(LENGTH "${placeholder}" length)
   while(length LESS 200)
     string(APPEND placeholder "_placehold")
     string(LENGTH "${placeholder}" length)
   endwhile()
-  configure_and_build("${WORK_DIR}/fixed" -DCMAKE_BUILD_TYPE=Release
+  set(${out} "${placeholder}" PARENT_SCOPE)
+endfunction()
+
+# Builds a fixed install in DIR/fixed under its placeholder prefix and stages it in
+# DIR/stage, where the tree then lies in DIR/stage<placeholder>.
+function(install_under_placeholder dir)
+  placeholder_prefix(placeholder "${dir}")
+  configure_and_build("${dir}/fixed" -DCMAKE_BUILD_TYPE=Release
                       "-DCMAKE_INSTALL_PREFIX=${placeholder}")
   run_checked("staging the fixed install" "${CMAKE_COMMAND}" -E env
-              "DESTDIR=${WORK_DIR}/stage" "${CMAKE_COMMAND}" --install "${WORK_DIR}/fixed")
-  set(placeholder "${placeholder}" PARENT_SCOPE)
+              "DESTDIR=${dir}/stage" "${CMAKE_COMMAND}" --install "${dir}/fixed")
 endfunction()

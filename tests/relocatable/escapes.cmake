@@ -25,7 +25,7 @@ function(escaped out text)
   set(${out} "${shown}" PARENT_SCOPE)
 endfunction()
 
-install_relocatable("${WORK_DIR}/orig" /srv/tolvane)
+# The shared relocatable /srv/tolvane tree (tests/trees/).
 # name | the bytes put into the folder's name, the first of which is refused
 set(cases "backslash|92" "DEL|127" "control|1" "escape|27" "lone lead byte|195"
           "UTF-8 e acute|195 169" "top byte|255" "continuation|128")
@@ -42,7 +42,7 @@ foreach(case IN LISTS cases)
   set(place "${WORK_DIR}/${n}/a${bytes}b")
   file(MAKE_DIRECTORY "${WORK_DIR}/${n}")
   # cp, not file(COPY), which takes a backslash in a name for a separator.
-  run_checked("copying the tree to '${place}'" cp -a "${WORK_DIR}/orig/tree" "${place}")
+  run_checked("copying the tree to '${place}'" cp -a "${TREE}/tree" "${place}")
   escaped(shown_place "${place}")
   escaped(shown_byte "${first}")
 
@@ -70,7 +70,7 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 # The package's own escaping, byte by byte, for every byte a name can hold.
-include("${WORK_DIR}/orig/tree/lib/cmake/Tolvane/TolvaneValueRule.cmake")
+include("${TREE}/tree/lib/cmake/Tolvane/TolvaneValueRule.cmake")
 set(every "")
 foreach(code RANGE 1 255)
   string(ASCII ${code} byte)

@@ -45,8 +45,8 @@ x<y
 x(y
 ")
 
-install_relocatable("${WORK_DIR}/relocatable" /srv/tolvane)
-install_under_placeholder()
+# The shared relocatable /srv/tolvane tree and fixed placeholder install (tests/trees/).
+placeholder_prefix(placeholder "${PLACEHOLDER_TREE}")
 
 # What the tool at TREE answers, as the values the package writes: refused when either
 # answer refuses.
@@ -108,9 +108,9 @@ while(NOT places STREQUAL "")
     set(place "${WORK_DIR}/${n}/${how}/${name}")
     file(MAKE_DIRECTORY "${WORK_DIR}/${n}/${how}")
     if(how STREQUAL "relocatable")
-      file(COPY "${WORK_DIR}/relocatable/tree/" DESTINATION "${place}")
+      file(COPY "${TREE}/tree/" DESTINATION "${place}")
     else()
-      file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${place}")
+      file(COPY "${PLACEHOLDER_TREE}/stage${placeholder}/" DESTINATION "${place}")
       set(padding "")
       if(how STREQUAL "slash")
         set(padding slash)

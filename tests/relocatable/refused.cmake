@@ -33,7 +33,7 @@ function(expect_refused_place tool place byte)
   set(tool_failed "${tool_failed}" PARENT_SCOPE)
 endfunction()
 
-install_relocatable("${WORK_DIR}/orig" /srv/tolvane)
+# The shared relocatable /srv/tolvane tree (tests/trees/).
 set(n 0)
 foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semicolon}"
                        "t`touch canary-c`|`")
@@ -45,7 +45,7 @@ foreach(entry IN ITEMS "my dir| " "x$(touch canary-a)|$" "a;touch canary-b|{semi
   math(EXPR n "${n} + 1")
   set(place "${WORK_DIR}/${n}/${folder}")
   file(MAKE_DIRECTORY "${WORK_DIR}/${n}")
-  file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${place}")
+  file(COPY "${TREE}/tree/" DESTINATION "${place}")
   expect_refused_place("${place}/bin/tolvane-config" "${place}" "${byte}")
 
   # CMake takes a ";" in CMAKE_PREFIX_PATH for a list, so that place cannot be named.
@@ -67,7 +67,7 @@ endforeach()
 # does not, whichever comes first in one run.
 set(comma "${WORK_DIR}/comma/a,b")
 file(MAKE_DIRECTORY "${WORK_DIR}/comma")
-file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${comma}")
+file(COPY "${TREE}/tree/" DESTINATION "${comma}")
 report_text(report CONFDIR "${comma}/etc/tolvane" UID 1042 GID 2042 SBINDIR "${comma}/sbin")
 run_tool("${comma}/bin/tolvane-config" account --configfiles --ldflags)
 expect("at '${comma}': --configfiles --ldflags" "${out}|${status}" "${report}|1")
@@ -79,7 +79,7 @@ endif()
 
 # The tool taken out of its tree cannot tell where the tree is, and says so, rather than
 # answering for a folder that is not an install.
-file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/alone")
+file(COPY "${TREE}/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/alone")
 run_tool("${WORK_DIR}/alone/tolvane-config" account --version --ldflags)
 string(REGEX REPLACE "\n$" "" said "${err}")
 expect("the tool out of its tree" "${out}|${status}" "0.73.2\n|1")
@@ -92,7 +92,7 @@ endif()
 # folder whose name only ends in bin; nor a tool run from memory, whose own file is in
 # no folder at all.
 foreach(folder IN ITEMS home/bin t/sbin)
-  file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/${folder}")
+  file(COPY "${TREE}/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/${folder}")
   run_tool("${WORK_DIR}/${folder}/tolvane-config" account --version --ldflags)
   expect("the tool alone in ${folder}" "${out}|${status}" "0.73.2\n|1")
   run_tool("${WORK_DIR}/${folder}/tolvane-config" account --configfiles)
@@ -110,7 +110,7 @@ fd = os.memfd_create("x/bin/tolvane-config", 0)
 with open(sys.argv[1], "rb") as f:
     os.write(fd, f.read())
 os.execv("/proc/self/fd/%d" % fd, ["tolvane-config", "--version", "--ldflags"])
-]] "${WORK_DIR}/orig/tree/bin/tolvane-config"
+]] "${TREE}/tree/bin/tolvane-config"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 expect("the tool run from memory" "${out}|${status}" "0.73.2\n|1")
 if(NOT err MATCHES "^tolvane-config: cannot find its install: it runs from '/memfd:x/bin/\
@@ -120,9 +120,9 @@ endif()
 
 # A fixed install built under a long placeholder and moved to a folder with a blank by
 # rewriting the placeholder in place, as a package manager does.
-install_under_placeholder()
+placeholder_prefix(placeholder "${PLACEHOLDER_TREE}")
 set(moved "${WORK_DIR}/moved dir/p")
-file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${moved}")
+file(COPY "${PLACEHOLDER_TREE}/stage${placeholder}/" DESTINATION "${moved}")
 run_checked("moving the fixed install" "${Python3_EXECUTABLE}"
             "${CMAKE_CURRENT_LIST_DIR}/../consumers/relocate.py" "${placeholder}" "${moved}"
             "${moved}")
@@ -131,7 +131,7 @@ expect_refused_place("${moved}/bin/tolvane-config" "${moved}" " ")
 # Moved to a relative place, every path would name another file in each working
 # directory: the tool refuses as configure would.
 file(MAKE_DIRECTORY "${WORK_DIR}/relative")
-file(COPY "${WORK_DIR}/stage${placeholder}/" DESTINATION "${WORK_DIR}/relative/pfx")
+file(COPY "${PLACEHOLDER_TREE}/stage${placeholder}/" DESTINATION "${WORK_DIR}/relative/pfx")
 run_checked("moving the fixed install to a relative place" "${Python3_EXECUTABLE}"
             "${CMAKE_CURRENT_LIST_DIR}/../consumers/relocate.py" "${placeholder}" "relative/pfx"
             "${WORK_DIR}/relative/pfx")

@@ -24,8 +24,9 @@ function(package_libdir out prefix_path work)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-install_relocatable("${WORK_DIR}/real" /srv/tolvane-configured)
-set(tree "${WORK_DIR}/real/tree")
+# The shared relocatable /srv/tolvane tree (tests/trees/), read through a link of this
+# test's own.
+set(tree "${TREE}/tree")
 set(link "${WORK_DIR}/linktree")
 file(CREATE_LINK "${tree}" "${link}" SYMBOLIC)
 

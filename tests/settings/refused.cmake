@@ -2,6 +2,8 @@
 # Every refused row of the table stops the configure, with a message that names the
 # setting, the byte and the reader it would break. Each value is given in a cache script
 # (-C), which passes it on byte for byte: -D would strip trailing white space itself.
+# Each row reconfigures a copy of one tree configured with the defaults
+# (reconfigure_copy, tests/lib.cmake).
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/values.cmake")
@@ -9,6 +11,24 @@ include("${SOURCE_DIR}/cmake/literal.cmake")
 
 # Trailing white space reaches configure only through a cache script or the cache editor.
 list(APPEND refused_rows "TOLVANE_MAILUSER=palvern  => TOLVANE_MAILUSER holds white space")
+
+configure_pristine("${WORK_DIR}/pristine")
+
+# Configures DIR/build, a copy of the pristine tree, with the cache script
+# DIR/settings.cmake, leaving out of the copy the entries the script sets.
+function(reconfigure_with dir)
+  file(READ "${dir}/settings.cmake" script)
+  string(REGEX MATCHALL "set\\(([A-Za-z_]+) " given "${script}")
+  set(names "")
+  foreach(entry IN LISTS given)
+    string(REGEX REPLACE "^set\\(([A-Za-z_]+) $" "\\1" name "${entry}")
+    list(APPEND names "${name}")
+  endforeach()
+  list(JOIN names "|" names)
+  reconfigure_copy("${WORK_DIR}/pristine" "${dir}/build" "${names}" -C "${dir}/settings.cmake")
+  set(configure_rc "${configure_rc}" PARENT_SCOPE)
+  set(configure_log "${configure_log}" PARENT_SCOPE)
+endfunction()
 
 set(n 0)
 foreach(row IN LISTS refused_rows)
@@ -26,7 +46,7 @@ foreach(row IN LISTS refused_rows)
   set(dir "${WORK_DIR}/${n}")
   tolvane_cmake_literal(literal "${value}")
   file(WRITE "${dir}/settings.cmake" "set(${name} ${literal} CACHE STRING \"\")\n")
-  configure("${dir}/build" -C "${dir}/settings.cmake")
+  reconfigure_with("${dir}")
   string(REGEX REPLACE "[ \n]+" " " flat "${configure_log}")
   string(FIND "${flat}" "${reason}" at)
   if(configure_rc EQUAL 0 OR at EQUAL -1)
@@ -65,7 +85,7 @@ set(CMAKE_INSTALL_LIBDIR /opt/tv/lib CACHE PATH \"\")\n")
 set(CMAKE_INSTALL_PREFIX /opt/tv CACHE PATH \"\")
 set(CMAKE_INSTALL_MANDIR /opt/tv/share/man CACHE PATH \"\")\n")
   endif()
-  configure("${dir}/build" -C "${dir}/settings.cmake")
+  reconfigure_with("${dir}")
   string(REGEX REPLACE "[ \n]+" " " flat "${configure_log}")
   string(FIND "${flat}" "${reason}" at)
   if(configure_rc EQUAL 0 OR at EQUAL -1)
