@@ -29,7 +29,17 @@ endfunction()
 function(ordinary_user out)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL "0")
-    set(${out} unshare --user --map-user=65534 --map-group=65534 PARENT_SCOPE)
+    set(words unshare --user --map-user=65534 --map-group=65534)
+    # A chroot (a build daemon's, or a release root of the suite's own) may make no user
+    # namespace, whoever asks; the package build then cannot run as an ordinary user
+    # here, which is said as a skip rather than passed over or run as root.
+    execute_process(COMMAND ${words} true RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(STATUS "package build skipped: no user namespace can be made here for an "
+                     "ordinary user to build in (${err})")
+      message(FATAL_ERROR "skipped")
+    endif()
+    set(${out} ${words} PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
   endif()
