@@ -19,7 +19,8 @@ get_filename_component(consumer "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
 if(VARIANT)
   string(APPEND consumer "_${VARIANT}")
 endif()
-set(work "${install_dir}/${consumer}")
+# The consumer's own folder: the install's folder is read by every consumer at once.
+set(work "${WORK_DIR}")
 
 set(pkg_config_env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig")
 
