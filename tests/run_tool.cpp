@@ -208,12 +208,17 @@ void make_private_etc()
         mount(nullptr, "/etc", nullptr, MS_UNBINDABLE, nullptr) != 0 ||
         mkdir("/etc/.machine", 0755) != 0 ||
         mount(("/proc/self/fd/" + std::to_string(real)).c_str(), "/etc/.machine", nullptr,
-              MS_BIND | MS_REC, nullptr) != 0)
+              MS_BIND | MS_REC, nullptr) != 0) {
+        int error = errno;
+        close(real);
         throw std::runtime_error(std::string("cannot make a private /etc: ") +
-                                 strerror(errno));
+                                 strerror(error));
+    }
     DIR *dir = fdopendir(real);
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        close(real);
         throw std::runtime_error(std::string("cannot read /etc: ") + strerror(errno));
+    }
     while (const dirent *entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == ".." || name == ".machine")
