@@ -19,7 +19,7 @@
 #   clang           builds with clang++ too
 #   lint            the exact findings of clang-format, clang-tidy, cppcheck, shellcheck
 #   dpkg            builds a Debian package (dpkg-dev, debhelper, lintian)
-#   slow            takes over a minute on 15 cores
+#   slow            takes over a minute on 15 cores, even alone
 #
 # Each row: a pattern, then the labels and settings it gives, separated by commas;
 # processors=N sets PROCESSORS, a test of "slow" gets a TIMEOUT of an hour. A test takes
@@ -50,7 +50,8 @@ set(tolvane_label_table
   "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
   "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
-  "^packaging_debian$" "dpkg,builds-project,slow,processors=8"
+  "^packaging_debian$" "dpkg,builds-project,slow"
+  "^relocatable_places$" "slow"
   "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
   "^harness_(labels|run_sh)$" "plain"
   "^fuzz_" "plain")
