@@ -63,14 +63,11 @@ def build_nothing(out):
 
 
 def files_wrapper():
-    """Runs a command with the account fixture bound over /etc/passwd and /etc/group in a
-    private mount namespace, where any C library's own files backend reads it: nss_wrapper
-    serves dynamically linked glibc programs only. As root directly, and as anyone else in
-    a user namespace in which they are root."""
-    script = ('mount --make-rprivate / && mount --bind "$1/passwd" /etc/passwd && '
-              'mount --bind "$1/group" /etc/group && shift && exec "$@"')
-    user = [] if os.geteuid() == 0 else ["--map-root-user"]
-    return ["unshare", *user, "--mount", "sh", "-c", script, "sh", FIXTURE]
+    """Runs a command with the account fixture as the passwd and group files of a private
+    /etc in a private mount namespace, where any C library's own files backend reads it:
+    nss_wrapper serves dynamically linked glibc programs only. tests/account_files.sh
+    does it, as root directly and as anyone else in a user namespace."""
+    return ["sh", os.path.join(ROOT, "tests", "account_files.sh"), FIXTURE]
 
 
 def nss_env():

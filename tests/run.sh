@@ -6,38 +6,73 @@
 # Fedora's and Arch's package build flags, and, as root, checks that the
 # ordinary-user run leaves nothing behind and runs the ci and cross workflows once more as
 # an ordinary user. With WORKFLOW arguments, runs only those.
+#
+# A failed set-up stops the run at once. After it, every step runs whatever an earlier
+# one did, so that one failure hides no other result; the run ends with the list of the
+# steps that failed, and status 1 if any did. ctest runs as many tests at once as the
+# machine has processors, unless CTEST_PARALLEL_LEVEL says otherwise.
 set -eu
 cd "$(dirname "$0")/.."
 
 if [ "${TOLVANE_NO_INSTALL:-0}" != 1 ]; then
+    # Each command on its own: set -e passes over a failure on the left of &&.
+    if ! apt-get update; then
+        echo "tests/run.sh: apt-get update failed; nothing was run" >&2
+        exit 1
+    fi
     # shellcheck disable=SC2046 # one word per package
-    apt-get update && apt-get install -y $(grep -v '^#' tests/packages)
+    if ! apt-get install -y $(grep -v '^#' tests/packages); then
+        echo "tests/run.sh: installing tests/packages failed; nothing was run" >&2
+        exit 1
+    fi
 fi
+
+if [ -z "${CTEST_PARALLEL_LEVEL:-}" ]; then
+    CTEST_PARALLEL_LEVEL=$(nproc 2>/dev/null || echo 2)
+fi
+export CTEST_PARALLEL_LEVEL
+
+failed=""
+# Runs the command after NAME, and notes NAME when it fails.
+step() {
+    name=$1
+    shift
+    echo "== $name"
+    if ! "$@"; then
+        echo "== $name: FAILED" >&2
+        failed="$failed
+    $name"
+    fi
+}
 
 if [ "$#" -gt 0 ]; then
     workflows="$*"
-    unprivileged=no
+    all=no
 else
     workflows="ci relocatable asan musl cross fuzz"
-    unprivileged=yes
+    all=yes
     # As root, the ci workflow runs again as an ordinary user at the end, with its
-    # whole-suite repeats: the package build, which distributions run as an ordinary
+    # whole-suite repeats: the package builds, which distributions run as an ordinary
     # user, and the hosted copy. Here it runs once without them (ci-core).
     if [ "$(id -u)" -eq 0 ]; then
         workflows="ci-core relocatable asan musl cross fuzz"
     fi
 fi
 for workflow in $workflows; do
-    echo "== the $workflow workflow"
-    cmake --workflow --preset "$workflow"
+    step "the $workflow workflow" cmake --workflow --preset "$workflow"
 done
-if [ "$#" -eq 0 ]; then
+if [ "$all" = yes ]; then
     # As packagers run it: the ci workflow with other distributions' build flags (the
     # Debian package build in the ci workflow has Debian's).
-    sh tests/packaging/flags.sh fedora arch
+    step "the ci workflow with Fedora's and Arch's flags" sh tests/packaging/flags.sh fedora arch
 fi
-if [ "$unprivileged" = yes ] && [ "$(id -u)" -eq 0 ]; then
-    echo "== the ordinary-user run, checked"
-    sh tests/unprivileged/check.sh
-    sh tests/unprivileged/run.sh ci cross
+if [ "$all" = yes ] && [ "$(id -u)" -eq 0 ]; then
+    step "the check of the ordinary-user run" sh tests/unprivileged/check.sh
+    step "the ci and cross workflows as an ordinary user" sh tests/unprivileged/run.sh ci cross
 fi
+
+if [ -n "$failed" ]; then
+    echo "tests/run.sh: these failed:$failed" >&2
+    exit 1
+fi
+echo "== every step passed"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "run_tool.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -185,31 +186,95 @@ void enter_private_mount_namespace()
     entered = true;
 }
 
-void bind(const std::string &from, const char *to)
+// The test program's own /etc, made once: a tmpfs with a link to every entry of the real
+// folder, reached through a bind of it at /etc/.machine. The fixture's files are copied
+// into it in place of the links to passwd and group for as long as they are bound, as
+// tests/account_files.sh does for the scripts, and for the same reason: useradd and
+// userdel rename a new file over the real /etc/passwd, and the kernel then drops every
+// mount on the old file, so that a fixture bound over the file itself would silently give
+// way to the machine's accounts. Nothing renamed inside the real /etc reaches this one.
+void make_private_etc()
 {
-    if (mount(from.c_str(), to, nullptr, MS_BIND, nullptr) != 0)
-        throw std::runtime_error("cannot bind " + from + " over " + to + ": " +
-                                 strerror(errno));
+    static bool made = false;
+    if (made)
+        return;
+    enter_private_mount_namespace();
+    int real = open("/etc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (real < 0)
+        throw std::runtime_error(std::string("cannot open /etc: ") + strerror(errno));
+    // Unbindable, so that the recursive bind of the folder it lies on leaves it out; an
+    // outer run's own /etc/.machine is kept.
+    if (mount("tolvane-accounts", "/etc", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 ||
+        mount(nullptr, "/etc", nullptr, MS_UNBINDABLE, nullptr) != 0 ||
+        mkdir("/etc/.machine", 0755) != 0 ||
+        mount(("/proc/self/fd/" + std::to_string(real)).c_str(), "/etc/.machine", nullptr,
+              MS_BIND | MS_REC, nullptr) != 0) {
+        int error = errno;
+        close(real);
+        throw std::runtime_error(std::string("cannot make a private /etc: ") +
+                                 strerror(error));
+    }
+    DIR *dir = fdopendir(real);
+    if (dir == nullptr) {
+        close(real);
+        throw std::runtime_error(std::string("cannot read /etc: ") + strerror(errno));
+    }
+    while (const dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == ".machine")
+            continue;
+        if (symlink((".machine/" + name).c_str(), ("/etc/" + name).c_str()) != 0)
+            throw std::runtime_error("cannot link /etc/" + name + ": " + strerror(errno));
+    }
+    closedir(dir);
+    made = true;
 }
 
-// Binds the fixture's files over the real ones for as long as it lives.
+// Puts FROM in the place of /etc/NAME: a copy of a file, an empty folder for a folder
+// (which reads as a file that cannot be read), or a link to the real one for "".
+void replace_in_etc(const std::string &from, const std::string &name)
+{
+    std::string to = "/etc/" + name;
+    if (unlink(to.c_str()) != 0 && errno == EISDIR)
+        rmdir(to.c_str());
+    struct stat st;
+    bool ok;
+    if (from.empty())
+        ok = symlink((".machine/" + name).c_str(), to.c_str()) == 0;
+    else if (stat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        ok = mkdir(to.c_str(), 0755) == 0;
+    else {
+        copy_file(from, to);
+        ok = chmod(to.c_str(), 0644) == 0;
+    }
+    if (!ok)
+        throw std::runtime_error("cannot put " + from + " at " + to + ": " + strerror(errno));
+}
+
+// Puts the fixture's files in the place of the real ones for as long as it lives.
 struct bound_accounts {
     bool bound = false;
     explicit bound_accounts(const std::string &accounts)
     {
         if (accounts.empty() || !accounts_from_files())
             return;
-        enter_private_mount_namespace();
-        bind(fixture_dir(accounts) + "/passwd", "/etc/passwd");
+        make_private_etc();
         bound = true;
-        bind(fixture_dir(accounts) + "/group", "/etc/group");
+        replace_in_etc(fixture_dir(accounts) + "/passwd", "passwd");
+        replace_in_etc(fixture_dir(accounts) + "/group", "group");
     }
     ~bound_accounts()
     {
         if (!bound)
             return;
-        umount2("/etc/group", MNT_DETACH);
-        umount2("/etc/passwd", MNT_DETACH);
+        // The real files again, for a later run that asks for the machine's database;
+        // a destructor has no way to tell of a failure, and the next binding replaces
+        // whatever is left.
+        try {
+            replace_in_etc("", "passwd");
+            replace_in_etc("", "group");
+        } catch (const std::exception &) {
+        }
     }
     bound_accounts(const bound_accounts &) = delete;
     bound_accounts &operator=(const bound_accounts &) = delete;

@@ -24,13 +24,13 @@ struct run_result {
 
 // `accounts` names a folder under tests/fixtures whose passwd and group files stand in
 // for the system's database; empty means the real database. By default nss_wrapper serves
-// them; with TOLVANE_TEST_ACCOUNTS=files they are bound over /etc/passwd and /etc/group in
-// a private mount namespace, so that the C library's own files backend reads them (any C
+// them; with TOLVANE_TEST_ACCOUNTS=files they are copied into a private /etc in a private
+// mount namespace, so that the C library's own files backend reads them (any C
 // library, not only glibc). TOLVANE_TEST_TOOL names another build of the tool to run.
 run_result run_tool(const std::vector<std::string> &args, const std::string &accounts = "",
                     stdout_to where = stdout_to::pipe);
 
-// Whether the fixtures are bound over the real account files rather than served by
+// Whether the fixtures stand in for the real account files rather than being served by
 // nss_wrapper.
 bool accounts_from_files();
 

@@ -3,7 +3,7 @@
 #   INSTALL      which install to use: "defaults", "custom", "unicode" or "relocated"
 #                (see install.cmake)
 #   VARIANT      for some consumers, which way to read it
-#   WORK_ROOT    the folder that holds every install and consumer build
+#   WORK_ROOT    the folder that holds every install; each consumer builds in its WORK_DIR
 #   SOURCE_DIR, GENERATOR, CXX, NSS_WRAPPER, FIXTURES   as for tests/lib.cmake
 #   PROBE_DIR    tests/probe: the stand-in library and the program that links it
 
@@ -19,7 +19,8 @@ get_filename_component(consumer "${CMAKE_SCRIPT_MODE_FILE}" NAME_WE)
 if(VARIANT)
   string(APPEND consumer "_${VARIANT}")
 endif()
-set(work "${install_dir}/${consumer}")
+# The consumer's own folder: the install's folder is read by every consumer at once.
+set(work "${WORK_DIR}")
 
 set(pkg_config_env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig")
 

@@ -6,7 +6,14 @@
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 set(build "${work}/build")
-file(REMOVE_RECURSE "${work}" "${sysroot}/relocatable")
+file(REMOVE_RECURSE "${work}")
+# A sysroot of this test's own, with the target's C library and accounts of the shared
+# one: the consumers copy the shared sysroot whole while this runs, so nothing may be
+# installed into it or removed from it once cross_build has made it.
+set(shared_sysroot "${sysroot}")
+set(sysroot "${work}/sysroot")
+file(MAKE_DIRECTORY "${sysroot}")
+file(COPY "${shared_sysroot}/lib" "${shared_sysroot}/etc" DESTINATION "${sysroot}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
           --toolchain "${TOOLCHAIN}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON

@@ -42,11 +42,9 @@ run_checked("configuring the copy" "${CMAKE_COMMAND}" -S "${clone}" -B "${build}
   -DTOLVANE_REQUIRE_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTOLVANE_CHECK_COST=OFF)
 run_checked("building the copy" "${CMAKE_COMMAND}" --build "${build}")
 
-set(bind_accounts "mount --make-rprivate / && mount --bind \"$1/passwd\" /etc/passwd && \
-mount --bind \"$1/group\" /etc/group && shift && getent passwd palvern && exec \"$@\"")
-private_mounts(unshare)
 execute_process(
-  COMMAND ${unshare} sh -c "${bind_accounts}" sh "${FIXTURES}/account"
+  COMMAND sh "${account_files_script}" "${FIXTURES}/account"
+          sh -c "getent passwd palvern && exec \"$@\"" sh
           "${CMAKE_CTEST_COMMAND}" --test-dir "${build}" -j 8 --output-on-failure
   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
 if(NOT rc EQUAL 0 OR NOT o MATCHES "^palvern:x:1042:")

@@ -14,17 +14,15 @@ function(private_mounts out)
   endif()
 endfunction()
 
-# Runs ARGN with the passwd and group files of the fixture ACCOUNTS bound over
-# /etc/passwd and /etc/group in a private mount namespace, where any C library's own files
-# backend reads them (nss_wrapper serves dynamically linked glibc programs only): as root
-# directly, and as anyone else in a user namespace of their own. Sets out, err and status
-# in the caller.
+# Runs ARGN with the passwd and group files of the fixture ACCOUNTS as /etc/passwd and
+# /etc/group of a private /etc in a private mount namespace (tests/account_files.sh, which
+# says why a folder rather than the files), where any C library's own files backend reads
+# them (nss_wrapper serves dynamically linked glibc programs only): as root directly, and
+# as anyone else in a user namespace of their own. Sets out, err and status in the caller.
+get_filename_component(account_files_script "${CMAKE_CURRENT_LIST_DIR}/../account_files.sh"
+                       ABSOLUTE)
 function(run_on_account_files accounts)
-  private_mounts(unshare)
-  execute_process(
-    COMMAND ${unshare} sh -c "mount --make-rprivate / && \
-mount --bind \"$1/passwd\" /etc/passwd && mount --bind \"$1/group\" /etc/group && \
-shift && exec \"$@\"" sh "${FIXTURES}/${accounts}" ${ARGN}
+  execute_process(COMMAND sh "${account_files_script}" "${FIXTURES}/${accounts}" ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
   set(out "${o}" PARENT_SCOPE)
   set(err "${e}" PARENT_SCOPE)

@@ -145,6 +145,8 @@ fi
 # The account's output reaches root's through this pipe, which only root can open.
 output="$run/output"
 mkfifo -m 0600 "$output"
+# As many tests at once as root's run has, which the reset environment would not pass on.
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 for workflow in "$@"; do
     echo "== the $workflow workflow as $user (uid $uid)"
     cat "$output" &
@@ -153,7 +155,7 @@ for workflow in "$@"; do
     # the workflow; setsid gives it a session of its own, with no controlling terminal.
     (cd "$copy" && exec setsid setpriv --reuid="$uid" --regid="$gid" --init-groups \
         --reset-env env "HOME=$home" "PATH=/usr/local/bin:/usr/bin:/bin" "TMPDIR=$tmp" \
-        cmake --workflow --preset "$workflow") </dev/null >"$output" 2>&1 &
+        "CTEST_PARALLEL_LEVEL=$jobs" cmake --workflow --preset "$workflow") </dev/null >"$output" 2>&1 &
     child=$!
     status=0
     wait "$child" || status=$?

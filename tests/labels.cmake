@@ -1,0 +1,177 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Every test's labels, by what it needs beyond the build, so that a packager can choose
+# with ctest -L and -LE; PROCESSORS for the tests that run jobs of their own (a nested
+# build or ctest), so that ctest -j counts them; and a longer TIMEOUT for the slow ones.
+# One table of name patterns for all of them: a test that no row names stops configure,
+# so that no new test goes without. The GoogleTest cases are discovered only when ctest
+# runs; tests/CMakeLists.txt labels them "gtest" where it discovers them, and
+# harness_labels checks every test ctest lists, those included.
+#
+# The labels (PACKAGING.md lists them for packagers):
+#   gtest           a case of the GoogleTest program: needs the build alone
+#   plain           a script or program that needs the build and tests/packages alone
+#   setup           makes or removes what other tests share; ctest adds it where needed
+#   builds-project  configures and builds the project or a consumer project once more
+#   root-or-userns  a private mount namespace: root, or unprivileged user namespaces
+#   valgrind        runs the tool under valgrind
+#   musl            the tool built with musl-tools
+#   qemu            the tool cross-built for aarch64 and run under qemu-user
+#   clang           builds with clang++ too
+#   lint            the exact findings of clang-format, clang-tidy, cppcheck, shellcheck
+#   dpkg            builds a Debian package (dpkg-dev, debhelper, lintian)
+#   slow            takes over a minute on 15 cores, even alone
+#
+# Each row: a pattern, then the labels and settings it gives, separated by commas;
+# processors=N sets PROCESSORS, a test of "slow" gets a TIMEOUT of an hour. A test takes
+# what every row that names it gives.
+set(tolvane_label_table
+  "^test_root_(make|remove)$" "setup"
+  "^(links_only_libc|hardening_(tool|flags|relro_mapped)|cost_hyperfine_report)$" "plain"
+  "^(docs_(render|recipes)|releases_arguments|settings_rule_agreement)$" "plain"
+  "^(lint_format|lint_cppcheck|lint_shellcheck)$" "lint"
+  "^lint_clang_tidy$" "lint,processors=2"
+  "^memcheck_" "valgrind"
+  "^files_" "root-or-userns"
+  "^(settings|configure|install|link|manual|hardening|relocatable)_" "builds-project"
+  "^(settings_rule_agreement|hardening_(tool|flags|relro_mapped))$" "-builds-project"
+  "^(consumer|docs_fragments|lookup_errno)_?" "builds-project"
+  "^consumer_(shell|pkgconf)_" "-builds-project,plain"
+  "^consumer_install_(custom|unicode)$" "clang"
+  "^consumer_meson_" "meson"
+  "^consumer_autoconf_" "autoconf"
+  "^cost_(floor|relocatable|benchmark)$" "valgrind"
+  "^cost_(relocatable|benchmark)$" "builds-project"
+  "^musl" "musl"
+  "^musl(_static)?_build$|^musl_static_(install|relocatable)$" "builds-project"
+  "^musl(_static)?_(Driver|Report|Output|HostileInput)$|^musl_static_(install|relocatable)$" "root-or-userns"
+  "^musl_static_cost_floor$" "valgrind"
+  "^cross_" "qemu"
+  "^cross_(build|relocatable|consumer_.*)$" "builds-project"
+  "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
+  "^cross_consumer_meson" "meson"
+  "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
+  "^packaging_debian$" "dpkg,builds-project,slow"
+  "^relocatable_places$" "slow"
+  "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
+  "^harness_(labels|run_sh)$" "plain"
+  "^fuzz_" "plain")
+# The table for the call at the end of the top folder, whose variables these are not.
+set_property(GLOBAL PROPERTY tolvane_label_table "${tolvane_label_table}")
+
+# The labels and settings the table gives the test NAME: in LABELS and PROCESSORS.
+function(tolvane_labels_of name labels_out processors_out)
+  get_property(tolvane_label_table GLOBAL PROPERTY tolvane_label_table)
+  set(labels "")
+  set(processors "")
+  list(LENGTH tolvane_label_table length)
+  math(EXPR last "${length} - 1")
+  foreach(at RANGE 0 ${last} 2)
+    list(GET tolvane_label_table ${at} pattern)
+    math(EXPR next "${at} + 1")
+    list(GET tolvane_label_table ${next} given)
+    if(NOT name MATCHES "${pattern}")
+      continue()
+    endif()
+    string(REPLACE "," ";" given "${given}")
+    foreach(token IN LISTS given)
+      if(token MATCHES "^processors=([0-9]+)$")
+        set(processors "${CMAKE_MATCH_1}")
+      elseif(token MATCHES "^-(.*)$")
+        list(REMOVE_ITEM labels "${CMAKE_MATCH_1}")
+        if(CMAKE_MATCH_1 STREQUAL "builds-project")
+          set(processors "")
+        endif()
+      else()
+        list(APPEND labels "${token}")
+        if(token STREQUAL "builds-project" AND processors STREQUAL "")
+          set(processors 2)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES labels)
+  set(${labels_out} "${labels}" PARENT_SCOPE)
+  set(${processors_out} "${processors}" PARENT_SCOPE)
+endfunction()
+
+# The tests of DIR and of every folder below it.
+function(tolvane_tests_below dir out)
+  get_property(tests DIRECTORY "${dir}" PROPERTY TESTS)
+  get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    tolvane_tests_below("${subdirectory}" more)
+    list(APPEND tests ${more})
+  endforeach()
+  set(${out} "${tests}" PARENT_SCOPE)
+endfunction()
+
+# The settings as a ctest script: CMake 3.25 sets a test's properties only in the folder
+# that made it, but ctest sets them by name across folders, and reads a folder's
+# included scripts before its own tests. So a last, generated folder of tests/ includes
+# the script, after every test folder's tests.
+function(tolvane_labels_script tests script_out)
+  set(script "")
+  set(unlabelled "")
+  foreach(test IN LISTS tests)
+    tolvane_labels_of("${test}" labels processors)
+    if(labels STREQUAL "")
+      list(APPEND unlabelled "${test}")
+      continue()
+    endif()
+    string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES LABELS \"${labels}\"")
+    if(NOT processors STREQUAL "")
+      string(APPEND script " PROCESSORS ${processors}")
+    endif()
+    if("slow" IN_LIST labels)
+      string(APPEND script " TIMEOUT 3600")
+    endif()
+    string(APPEND script ")\n")
+  endforeach()
+  if(unlabelled)
+    list(JOIN unlabelled ", " unlabelled)
+    message(FATAL_ERROR "no label for the tests ${unlabelled}: give each a row in "
+                        "tests/labels.cmake that says what it needs")
+  endif()
+  set(${script_out} "${script}" PARENT_SCOPE)
+endfunction()
+
+tolvane_tests_below("${CMAKE_CURRENT_SOURCE_DIR}" tolvane_all_tests)
+tolvane_labels_script("${tolvane_all_tests}" tolvane_script)
+set(tolvane_labels_folder "${CMAKE_CURRENT_BINARY_DIR}/labels")
+file(WRITE "${tolvane_labels_folder}/labels.cmake" "${tolvane_script}")
+file(WRITE "${tolvane_labels_folder}/source/CMakeLists.txt" "set_property(DIRECTORY APPEND \
+PROPERTY TEST_INCLUDE_FILES [==[${tolvane_labels_folder}/labels.cmake]==])\n")
+add_subdirectory("${tolvane_labels_folder}/source" "${tolvane_labels_folder}/build")
+
+# The folders outside tests/ that come after it (fuzz/) are seen at the end of the top
+# folder. ctest reads their tests after the script, so their labels go on the folder as a
+# whole, which takes only labels that all its tests share.
+function(tolvane_label_other_folders)
+  get_property(subdirectories DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
+  foreach(dir IN ITEMS "${PROJECT_SOURCE_DIR}" ${subdirectories})
+    if(dir STREQUAL "${PROJECT_SOURCE_DIR}/tests")
+      continue()
+    endif()
+    if(dir STREQUAL "${PROJECT_SOURCE_DIR}")
+      get_property(tests DIRECTORY "${dir}" PROPERTY TESTS)
+    else()
+      tolvane_tests_below("${dir}" tests)
+    endif()
+    if(tests STREQUAL "")
+      continue()
+    endif()
+    # Fails on a test without a label, as for the test folders.
+    tolvane_labels_script("${tests}" unused)
+    set(shared "")
+    foreach(test IN LISTS tests)
+      tolvane_labels_of("${test}" labels processors)
+      if(NOT processors STREQUAL "" OR (NOT shared STREQUAL "" AND NOT labels STREQUAL shared))
+        message(FATAL_ERROR "the tests of ${dir} need labels of their own or PROCESSORS, "
+                            "which tests/labels.cmake can give only to tests below tests/")
+      endif()
+      set(shared "${labels}")
+    endforeach()
+    set_property(DIRECTORY "${dir}" PROPERTY LABELS "${shared}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL tolvane_label_other_folders)
