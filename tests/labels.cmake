@@ -19,6 +19,10 @@
 #   clang           builds with clang++ too
 #   lint            the exact findings of clang-format, clang-tidy, cppcheck, shellcheck
 #   dpkg            builds a Debian package (dpkg-dev, debhelper, lintian)
+#   makepkg         builds an Arch package (makepkg, pacman-package-manager,
+#                   libarchive-tools)
+#   rpm             builds an RPM package (rpm, rpmlint)
+#   git-gpg         clones with git, signs and verifies with gpg
 #   slow            takes over a minute on 15 cores, even alone
 #
 # Each row: a pattern, then the labels and settings it gives, separated by commas;
@@ -50,11 +54,20 @@ set(tolvane_label_table
   "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
   "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
-  "^packaging_debian$" "dpkg,builds-project,slow"
+  "^packaging_debian$" "dpkg,builds-project,slow,processors=4"
   "^relocatable_places$" "slow"
   "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
   "^harness_(labels|run_sh)$" "plain"
-  "^fuzz_" "plain")
+  "^fuzz_" "plain"
+  "^tree_" "setup,builds-project"
+  "^packaging_tarball$" "setup"
+  "^packaging_flags_trap$" "plain"
+  "^packaging_(arch|rpm)$" "builds-project,root-or-userns,slow,processors=4"
+  "^packaging_arch$" "makepkg"
+  "^packaging_rpm$" "rpm"
+  "^dist_" "builds-project,git-gpg"
+  "^dist_(reproducible|distcheck)$" "root-or-userns"
+  "^dist_distcheck$" "slow,processors=4")
 # The table for the call at the end of the top folder, whose variables these are not.
 set_property(GLOBAL PROPERTY tolvane_label_table "${tolvane_label_table}")
 
