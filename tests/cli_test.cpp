@@ -97,10 +97,8 @@ TEST(Report, ReportsTheGroupsIdNotTheUsersPrimaryGroup)
     // (nobody's) and 4294967294, the highest id that is not (uid_t)-1; the user's primary
     // group differs from the group's id in each, so the two cannot be mixed up.
     const report_case cases[] = {
-        {"account", "1042", "2042"},
-        {"bigids", "3000000000", "4294967294"},
-        {"zeroids", "0", "0"},
-        {"edgeids", "1", "65534"},
+        {"account", "1042", "2042"},    {"bigids", "3000000000", "4294967294"},
+        {"zeroids", "0", "0"},          {"edgeids", "1", "65534"},
         {"maxids", "4294967294", "10"},
     };
     for (const report_case &c : cases) {
