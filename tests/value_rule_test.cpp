@@ -230,6 +230,25 @@ TEST(ValueRule, UTF8FormsTable)
     EXPECT_GT(rows, 100);
 }
 
+// The rule reads the value's length and no further: a root is checked in a buffer that
+// may hold more after it. A character cut short at the end is refused even where the bytes
+// that would complete it follow in memory, and a "." at the end is no ".." for the "."
+// after it.
+TEST(ValueRule, ReadsNoFurtherThanItsLength)
+{
+    for (const std::string full : {"/x\xc3\xa9", "/x\xe2\x82\xac", "/x\xf0\x9f\x98\x80"}) {
+        for (size_t cut = 3; cut < full.size(); ++cut) {
+            tolvane::refusal r = check_value(full.data(), cut, rule::value);
+            ASSERT_NE(r.why, nullptr) << hex_of(full.substr(0, cut));
+            EXPECT_EQ(r.at, 2u) << hex_of(full.substr(0, cut));
+        }
+        EXPECT_EQ(check_value(full.data(), full.size(), rule::value).why, nullptr);
+    }
+    const std::string dots = "/a/../b";
+    EXPECT_EQ(check_value(dots.data(), 4, rule::value).why, nullptr);
+    EXPECT_NE(check_value(dots.data(), 5, rule::value).why, nullptr);
+}
+
 TEST(ValueRule, RefusesAPathLongerThanLinuxOpens)
 {
     std::string longest = "/" + std::string(4094, 'a');
