@@ -2,9 +2,9 @@
 # A package manager may rewrite any one path of a fixed install in place, in the tool and
 # in the CMake package's values. Each path is held to the rule on its own: rewritten alone
 # to a relative path or one with a blank, the tool refuses the answer that carries it and
-# the package refuses to be found, each naming that path; a name that is no path may hold
-# a "/". Each path of the build is a placeholder of its own, so that it can be rewritten
-# alone.
+# the package refuses to be found, each naming that path; padded with "/" in front, both
+# give the path it names; a name that is no path may hold a "/". Each path of the build is
+# a placeholder of its own, so that it can be rewritten alone.
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -43,7 +43,11 @@ set(rows
   "sbindir|${sbindir}|/a b|--configfiles|byte ' ' is white space"
   "confdir|${confdir}|rel/conf|-|is not an absolute path"
   "config_tool|${prefix}/bin/tolvane-config|rel/tolvane-config|-|is not an absolute path"
-  "mailgroup|palvern|tv/grp|-|-")
+  "mailgroup|palvern|tv/grp|-|-"
+  # Padded with "/" in front, as some package managers pad what they shorten: the path
+  # it names, which both give with one "/".
+  "sbindir|${sbindir}|///srv/tv_sb|--configfiles|-"
+  "libdir|${libdir}|//srv/tv_lib|--ldflags|-")
 
 set(n 0)
 foreach(row IN LISTS rows)
@@ -85,7 +89,14 @@ with open(data, "wb") as f:
     message(FATAL_ERROR "${what}: ${e}")
   endif()
 
-  if(NOT answer STREQUAL "-")
+  string(REGEX REPLACE "^//+" "/" reported "${rewritten}")
+  if(NOT answer STREQUAL "-" AND words STREQUAL "-")
+    run_tool("${tool}" account ${answer})
+    string(TOLOWER "${key}" lower)
+    if(NOT status EQUAL 0 OR NOT "\n${out}" MATCHES "(\n${lower}=|^\n-L)${reported}[ \n]")
+      fail("the tool, ${what}: ${answer} does not give '${reported}' (${status}):\n${out}${err}")
+    endif()
+  elseif(NOT answer STREQUAL "-")
     run_tool("${tool}" account --version ${answer})
     string(REGEX REPLACE "([][\\\\.*+?^$()|])" "\\\\\\1" pattern "'${rewritten}': ${words}")
     expect("the tool, ${what}: ${answer}" "${out}|${status}" "0.73.2\n|1")
@@ -104,7 +115,7 @@ with open(data, "wb") as f:
   if(words STREQUAL "-")
     string(TOLOWER "${key}" lower)
     if(NOT values MATCHES "^found=1\n" OR
-       (key MATCHES "^(libdir|userdb|sbindir)$" AND NOT values MATCHES "\n${lower}=${rewritten}\n"))
+       (key MATCHES "^(libdir|userdb|sbindir)$" AND NOT values MATCHES "\n${lower}=${reported}\n"))
       fail("the CMake package, ${what}: not found with it:\n${values}${o}")
     endif()
   else()
