@@ -92,10 +92,14 @@ TEST(Report, ReportsTheGroupsIdNotTheUsersPrimaryGroup)
     if (!default_account())
         GTEST_SKIP() << "fixtures are for the account palvern";
     // In "account" the user's primary group is 100, the group palvern is 2042; in
-    // "bigids" both ids are above 2^31 and must not come out negative.
+    // "bigids" both ids are above 2^31 and must not come out negative. The others hold
+    // the edges of the digits: 0 (root's ids, which still need a digit), 1, 10, 65534
+    // (nobody's) and 4294967294, the highest id that is not (uid_t)-1; the user's primary
+    // group differs from the group's id in each, so the two cannot be mixed up.
     const report_case cases[] = {
-        {"account", "1042", "2042"},
-        {"bigids", "3000000000", "4294967294"},
+        {"account", "1042", "2042"},    {"bigids", "3000000000", "4294967294"},
+        {"zeroids", "0", "0"},          {"edgeids", "1", "65534"},
+        {"maxids", "4294967294", "10"},
     };
     for (const report_case &c : cases) {
         std::string expected = report(c.uid, c.gid);

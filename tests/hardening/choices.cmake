@@ -2,7 +2,8 @@
 # The hardening follows the generator and the caller's choices, one row each: a
 # multi-config generator fortifies its optimised configurations and not Debug, and a
 # caller's own "no PIE", by flags or by CMAKE_POSITION_INDEPENDENT_CODE, stands in every
-# build type.
+# build type; so does a caller's -fno-stack-protector, and the build type None gets none of
+# the hardening.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 # What is checked is the project's own choice for each build type and generator: a
 # caller's -D_FORTIFY_SOURCE would fortify Debug, and a caller's -fPIE undo "no PIE".
@@ -17,7 +18,9 @@ set(rows
   "no_pie_flags_none|Ninja|None|EXEC|-DCMAKE_CXX_FLAGS=-fno-pie|-DCMAKE_EXE_LINKER_FLAGS=-no-pie"
   "pic_off|Ninja|Release|EXEC|-DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
   "pic_off_debug|Ninja|Debug|EXEC|-DCMAKE_POSITION_INDEPENDENT_CODE=OFF"
-  "default|Ninja|Release|DYN|")
+  "default|Ninja|Release|DYN|"
+  "no_protector|Ninja|Release|no stack protector|-DCMAKE_CXX_FLAGS=-fno-stack-protector"
+  "type_none|Ninja|None|unhardened|")
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 name)
@@ -57,6 +60,23 @@ foreach(row IN LISTS rows)
     file(READ "${dir}/CMakeFiles/impl-${config}.ninja" rules)
   else()
     file(READ "${dir}/build.ninja" rules)
+  endif()
+  # The build type None, and a protector the caller turned off, are the caller's.
+  if(want STREQUAL "unhardened")
+    foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE
+                          -z,relro -z,now)
+      string(FIND "${rules}" "${flag}" at)
+      if(NOT at EQUAL -1)
+        fail("${name} (${config}) is built with ${flag}, which the build type None leaves out")
+      endif()
+    endforeach()
+    continue()
+  elseif(want STREQUAL "no stack protector")
+    string(FIND "${rules}" "-fstack-protector-strong" at)
+    if(NOT at EQUAL -1)
+      fail("${name} (${config}) adds -fstack-protector-strong to the caller's -fno-stack-protector")
+    endif()
+    continue()
   endif()
   string(FIND "${rules}" "-D_FORTIFY_SOURCE=" at)
   if(want STREQUAL "fortified" AND at EQUAL -1)

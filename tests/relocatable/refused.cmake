@@ -118,6 +118,31 @@ tolvane-config \\(deleted\\)', which is no file in a folder: [^\n]+\n$")
   fail("the tool run from memory does not say why in one line:\n${err}")
 endif()
 
+# Nor a tool whose own file was removed while it ran, or before, as an upgrade removes
+# the old file: the kernel still names the folder it lay in, but a tree may since be
+# another there, or none. Run here through a descriptor kept open after the file is
+# removed, the tree around it left whole, its tolvane.pc in place.
+file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${WORK_DIR}/removed")
+foreach(answer IN ITEMS --ldflags --configfiles)
+  file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/removed/bin")
+  execute_process(COMMAND "${Python3_EXECUTABLE}" -c [=[
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.set_inheritable(fd, True)
+os.unlink(sys.argv[1])
+os.execv("/proc/self/fd/%d" % fd, ["tolvane-config", "--version", sys.argv[2]])
+]=] "${WORK_DIR}/removed/bin/tolvane-config" ${answer}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect("the tool whose file was removed: ${answer}" "${out}|${status}" "0.73.2\n|1")
+  # The kernel names the folder as it really is, every link on the way resolved.
+  get_filename_component(removed_real "${WORK_DIR}/removed" REALPATH)
+  string(REGEX REPLACE "([][\\\\.*+?^$()|])" "\\\\\\1" removed_pattern "${removed_real}")
+  if(NOT err MATCHES "^tolvane-config: cannot find its install: it runs from \
+'${removed_pattern}/bin/tolvane-config \\(deleted\\)', which is no file in a folder: [^\n]+\n$")
+    fail("the tool whose file was removed: ${answer} does not say why in one line:\n${err}")
+  endif()
+endforeach()
+
 # A fixed install built under a long placeholder and moved to a folder with a blank by
 # rewriting the placeholder in place, as a package manager does.
 placeholder_prefix(placeholder "${PLACEHOLDER_TREE}")

@@ -7,6 +7,8 @@
 # The CMake package holds the places it is found at to the same rule, in CMake: for every
 # row, and for a table of single bytes and UTF-8 forms that only a place found at run
 # time can hold, it refuses the same byte for the same reason as the tool, or accepts.
+# The UTF-8 forms (utf8_forms.txt) carry their verdicts, which the tool, the package and
+# configure's own check must each give.
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/values.cmake")
@@ -98,19 +100,31 @@ foreach(code RANGE 1 127)
     add_form("/srv/a${byte}b")
   endif()
 endforeach()
-foreach(bytes IN ITEMS "194 128" "194 133" "194 155" "194 160" "194 161" "225 154 128"
-                       "225 154 129" "226 128 128" "226 128 138" "226 128 139" "226 128 168"
-                       "226 128 169" "226 128 175" "226 128 176" "226 129 159" "226 129 160"
-                       "227 128 128" "227 128 129" "239 187 191" "239 187 190" "224 128 175"
-                       "224 160 128" "192 175" "193 191" "237 160 128" "237 159 191"
-                       "240 143 191 191" "240 144 128 128" "244 143 191 191" "244 144 128 128"
-                       "245 128 128 128" "128" "191" "195" "226 128" "195 40" "226 40 161"
-                       "240 159 152 128" "255" "226 128 192" "226 128 191" "240 159 192 128"
-                       "240 159 152 192" "240 159 152 191" "240 159 152")
-  string(REPLACE " " ";" bytes "${bytes}")
+# The table of UTF-8 forms that the unit test holds the tool to: each sequence inside a
+# name and at the value's end, where the tool must give the table's verdict, and the
+# package the tool's.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/utf8_forms.txt" forms REGEX "^[0-9a-f]")
+foreach(form IN LISTS forms)
+  string(FIND "${form}" " => " arrow)
+  string(SUBSTRING "${form}" 0 ${arrow} hex)
+  math(EXPR arrow "${arrow} + 4")
+  string(SUBSTRING "${form}" ${arrow} -1 verdict)
+  string(REPLACE " " ";" hex "${hex}")
+  set(bytes "")
+  foreach(byte IN LISTS hex)
+    math(EXPR code "0x${byte}")
+    list(APPEND bytes ${code})
+  endforeach()
   string(ASCII ${bytes} text)
-  add_form("/srv/x${text}y")
-  add_form("/srv/x${text}")
+  # The offset is the form's own; in the value, six bytes of "/srv/x" stand before it.
+  if(verdict MATCHES "^refused ([0-9]+) (.*)$")
+    math(EXPR at "${CMAKE_MATCH_1} + 6")
+    set(verdict "refused ${at} ${CMAKE_MATCH_2}")
+  endif()
+  add_case(value "/srv/x${text}y" "${verdict}")
+  add_case(value "/srv/x${text}" "${verdict}")
+  add_case(libdir "/srv/x${text}y" any)
+  add_case(libdir "/srv/x${text}" any)
 endforeach()
 foreach(value IN ITEMS "/srv/.." "/srv/../x" "../x" ".." "/srv/..x" "/srv/x.." "/srv/..." "/srv/.a"
                        "~/x" "/srv/~x" "/srv/a:~b" "/srv/a~:b" "/srv/..:~" "/srv/a:b/../c"
@@ -134,7 +148,13 @@ foreach(i RANGE ${last})
   list(GET from_package ${i} packaged)
   list(GET what ${i} case)
   string(REGEX MATCH "^[a-z]+" word "${verdict}")
-  if(NOT wanted STREQUAL "any" AND NOT word STREQUAL wanted)
+  if(wanted MATCHES "^refused ([0-9]+) (.*)$")
+    # A verdict of the UTF-8 table: the byte, and words of the reason.
+    set(words "${CMAKE_MATCH_2}")
+    if(NOT verdict MATCHES "^refused ${CMAKE_MATCH_1} " OR NOT verdict MATCHES "${words}")
+      fail("the tool does not give the table's verdict '${wanted}' but '${verdict}': ${case}")
+    endif()
+  elseif(NOT wanted STREQUAL "any" AND NOT word STREQUAL wanted)
     fail("the run-time rule and configure disagree: configure says ${wanted}, the tool ${verdict}: ${case}")
   endif()
   if(NOT packaged STREQUAL verdict)
@@ -142,4 +162,49 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 message(STATUS "${n} values agree")
+
+# Configure's own check of a value holds the UTF-8 table too: the forms it refuses are the
+# table's, for the same kind of reason. Configured once per form, that would take minutes,
+# so its check is called here, with its refusal, which would stop configure, taking down
+# the first reason instead.
+include("${SOURCE_DIR}/cmake/settings.cmake")
+function(_tolvane_refuse name what why)
+  get_property(first GLOBAL PROPERTY configure_refusal)
+  if(first STREQUAL "")
+    set_property(GLOBAL PROPERTY configure_refusal "${what}")
+  endif()
+endfunction()
+set(checked 0)
+foreach(form IN LISTS forms)
+  string(REGEX MATCH "^([0-9a-f ]+) => ([a-z]+)( [0-9]+ (.*))?$" form "${form}")
+  set(verdict "${CMAKE_MATCH_2}")
+  set(words "${CMAKE_MATCH_4}")
+  string(REPLACE " " ";" hex "${CMAKE_MATCH_1}")
+  set(bytes "")
+  foreach(byte IN LISTS hex)
+    math(EXPR code "0x${byte}")
+    list(APPEND bytes ${code})
+  endforeach()
+  string(ASCII ${bytes} text)
+  foreach(value IN ITEMS "/srv/x${text}y" "/srv/x${text}")
+    set_property(GLOBAL PROPERTY configure_refusal "")
+    _tolvane_check_value(TOLVANE_CONFDIR "${value}")
+    get_property(said GLOBAL PROPERTY configure_refusal)
+    if(verdict STREQUAL "accepted")
+      set(want "")
+    elseif(words STREQUAL "not UTF-8")
+      set(want "holds a byte sequence that is not UTF-8")
+    else()
+      set(want "holds a Unicode blank, C1 control or byte order mark")
+    endif()
+    if(NOT said STREQUAL want)
+      file(WRITE "${WORK_DIR}/value" "${value}")
+      file(READ "${WORK_DIR}/value" shown HEX)
+      fail("configure does not give the table's verdict on the bytes ${shown}: "
+           "'${said}', not '${want}'")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+endforeach()
+message(STATUS "${checked} UTF-8 forms checked as configure checks them")
 finish_test()
