@@ -29,9 +29,10 @@ ${ARGN}
 endfunction()
 stand_in("${bin}/apt-get" apt-get 1)
 stand_in("${bin}/cmake" cmake 3)
-# 7 processors, and root, as the steps for the ordinary user need, whoever runs the test.
+# 7 processors, and root, as the steps for the ordinary user need, whoever runs the test,
+# unless a case says FAKE_UID.
 file(WRITE "${bin}/nproc" "#!/bin/sh\necho 7\n")
-file(WRITE "${bin}/id" "#!/bin/sh\necho 0\n")
+file(WRITE "${bin}/id" "#!/bin/sh\necho \"\${FAKE_UID:-0}\"\n")
 file(CHMOD "${bin}/nproc" "${bin}/id" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 stand_in("${tree}/tests/packaging/flags.sh" flags.sh 0)
 stand_in("${tree}/tests/unprivileged/check.sh" check.sh 0)
@@ -39,16 +40,20 @@ stand_in("${tree}/tests/unprivileged/run.sh" unprivileged 0)
 
 file(STRINGS "${SOURCE_DIR}/tests/packages" packages REGEX "^[^#]")
 list(JOIN packages " " packages)
-set(all_steps "cmake --workflow --preset ci jobs=7
-cmake --workflow --preset relocatable jobs=7
+# As root the ci workflow runs without its whole-suite repeats, which the ordinary user's
+# ci run makes; as anyone else, whole, and no ordinary-user steps.
+set(other_steps "cmake --workflow --preset relocatable jobs=7
 cmake --workflow --preset asan jobs=7
 cmake --workflow --preset musl jobs=7
 cmake --workflow --preset cross jobs=7
 cmake --workflow --preset fuzz jobs=7
 flags.sh fedora arch jobs=7
-check.sh  jobs=7
+")
+set(all_steps "cmake --workflow --preset ci-core jobs=7
+${other_steps}check.sh  jobs=7
 unprivileged ci cross jobs=7
 ")
+set(user_steps "cmake --workflow --preset ci jobs=7\n${other_steps}")
 set(set_up "apt-get update jobs=unset\napt-get install -y ${packages} jobs=unset\n")
 
 # Each case: its name, FAIL, the environment and the arguments (each separated by ","),
@@ -61,6 +66,8 @@ set(cases
   "these failed:\n    the asan workflow\n    the ci workflow with Fedora's and Arch's flags\n"
   "the ordinary user's run fails" "unprivileged" "" "" "${set_up}${all_steps}" 1
   "these failed:\n    the ci and cross workflows as an ordinary user\n"
+  "as an ordinary user, no install" "" "TOLVANE_NO_INSTALL=1,FAKE_UID=1000" "" "${user_steps}"
+  0 ""
   "named workflows, no install, the caller's job count" "cmake-ci"
   "TOLVANE_NO_INSTALL=1,CTEST_PARALLEL_LEVEL=3" "ci,cross"
   "cmake --workflow --preset ci jobs=3\ncmake --workflow --preset cross jobs=3\n" 1

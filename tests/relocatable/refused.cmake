@@ -122,9 +122,9 @@ endif()
 # the old file: the kernel still names the folder it lay in, but a tree may since be
 # another there, or none. Run here through a descriptor kept open after the file is
 # removed, the tree around it left whole, its tolvane.pc in place.
-file(COPY "${WORK_DIR}/orig/tree/" DESTINATION "${WORK_DIR}/removed")
+file(COPY "${TREE}/tree/" DESTINATION "${WORK_DIR}/removed")
 foreach(answer IN ITEMS --ldflags --configfiles)
-  file(COPY "${WORK_DIR}/orig/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/removed/bin")
+  file(COPY "${TREE}/tree/bin/tolvane-config" DESTINATION "${WORK_DIR}/removed/bin")
   execute_process(COMMAND "${Python3_EXECUTABLE}" -c [=[
 import os, sys
 fd = os.open(sys.argv[1], os.O_RDONLY)
