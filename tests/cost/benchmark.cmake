@@ -32,31 +32,9 @@ foreach(case IN LISTS cases)
   expect("the benchmark's temporary folder for TMPDIR '${given}'" "${rc}|${out}${err}" "0|${want}")
 endforeach()
 
-# The sources as a clone holds them (the files git would commit, as they are in the
-# working tree; without git, the tree but its build folders), and what the copy holds.
+# The sources as a clone holds them, and what the copy holds.
 set(copy "${WORK_DIR}/sources")
-find_program(GIT git)
-if(GIT AND EXISTS "${SOURCE_DIR}/.git")
-  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --cached --others
-                          --exclude-standard
-                  OUTPUT_VARIABLE files RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
-  endif()
-  string(REPLACE "\n" ";" files "${files}")
-  foreach(file IN LISTS files)
-    if(EXISTS "${SOURCE_DIR}/${file}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${file}")
-      get_filename_component(dir "${copy}/${file}" DIRECTORY)
-      file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${dir}")
-    endif()
-  endforeach()
-else()
-  file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.*")
-  list(FILTER entries EXCLUDE REGEX "^(build|obj-.*|\\.git)$")
-  foreach(entry IN LISTS entries)
-    file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${copy}")
-  endforeach()
-endif()
+copy_sources("${copy}")
 file(GLOB_RECURSE before LIST_DIRECTORIES true RELATIVE "${copy}" "${copy}/*")
 
 # Once with a TMPDIR that holds the tree, and once more, on the same builds, with one that

@@ -8,34 +8,9 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
-# What a clone holds: the files git would commit, ignored ones left out, as they are in
-# the working tree.
+# A copy at a path with a blank, as a clone holds the sources.
 set(clone "${WORK_DIR}/clone with blank")
-find_program(GIT git)
-if(GIT AND EXISTS "${SOURCE_DIR}/.git")
-  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --cached --others
-                          --exclude-standard
-                  OUTPUT_VARIABLE files RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
-  endif()
-  string(REPLACE "\n" ";" files "${files}")
-  foreach(file IN LISTS files)
-    if(EXISTS "${SOURCE_DIR}/${file}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${file}")
-      get_filename_component(dir "${clone}/${file}" DIRECTORY)
-      file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${dir}")
-    endif()
-  endforeach()
-else()
-  # No git: the whole tree but its build folders.
-  file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.*")
-  list(FILTER entries EXCLUDE REGEX "^(build|\\.git)$")
-  foreach(entry IN LISTS entries)
-    file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${clone}")
-  endforeach()
-endif()
-# The copy is writable even where the sources are read-only (an unpacked release).
-run_checked("making the copy writable" chmod -R u+w "${clone}")
+copy_sources("${clone}")
 set(build "${clone}/build/ci")
 run_checked("configuring the copy" "${CMAKE_COMMAND}" -S "${clone}" -B "${build}"
   -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release

@@ -20,3 +20,33 @@ function(runnable_tool out)
   file(TOUCH "${tree}${TREE_MARK}")
   set(${out} "${tree}/${BINDIR}/${name}" PARENT_SCOPE)
 endfunction()
+
+# Copies the sources into DEST as a clone holds them: the files git would commit, ignored
+# ones left out, as they are in the working tree; without git (an unpacked release, a
+# copy), the whole tree but its build folders. The copy is writable even where the
+# sources are read-only, as an unpacked release checked by an ordinary user may be.
+function(copy_sources dest)
+  find_program(GIT git)
+  if(GIT AND EXISTS "${SOURCE_DIR}/.git")
+    execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --cached --others
+                            --exclude-standard
+                    OUTPUT_VARIABLE files RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
+    endif()
+    string(REPLACE "\n" ";" files "${files}")
+    foreach(file IN LISTS files)
+      if(EXISTS "${SOURCE_DIR}/${file}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${file}")
+        get_filename_component(dir "${dest}/${file}" DIRECTORY)
+        file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${dir}")
+      endif()
+    endforeach()
+  else()
+    file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.*")
+    list(FILTER entries EXCLUDE REGEX "^(build|obj-.*|\\.git)$")
+    foreach(entry IN LISTS entries)
+      file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${dest}")
+    endforeach()
+  endif()
+  run_checked("making the copy writable" chmod -R u+w "${dest}")
+endfunction()
