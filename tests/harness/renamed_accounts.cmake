@@ -17,10 +17,12 @@ endforeach()
 file(COPY "${FIXTURES}/noaccount/passwd" "${FIXTURES}/noaccount/group"
      DESTINATION "${stand_in}")
 
+# A relocatable build's tool answers only from a tree of its own.
+runnable_tool(tool)
 private_mounts(unshare)
 execute_process(
   COMMAND ${unshare} sh "${CMAKE_CURRENT_LIST_DIR}/renamed_accounts.sh" "${stand_in}"
-          "${account_files_script}" "${FIXTURES}" "${TOOL}" "${TESTS_PROGRAM}" "${WORK_DIR}"
+          "${account_files_script}" "${FIXTURES}" "${tool}" "${TESTS_PROGRAM}" "${WORK_DIR}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "renamed_accounts.sh failed (${rc}):\n${o}")
