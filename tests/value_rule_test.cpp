@@ -124,8 +124,8 @@ std::string hex_of(const std::string &bytes)
 {
     std::string shown;
     char digits[4];
-    for (unsigned char c : bytes) {
-        snprintf(digits, sizeof digits, "%02x ", c);
+    for (char c : bytes) {
+        snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(c));
         shown += digits;
     }
     return shown;
