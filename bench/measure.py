@@ -19,7 +19,8 @@ SCALE = 90000
 REPORTS = 1000
 LIMITS = {"settings": 1.05, "configfiles": 1.10, "per_arg": 200, "writes": 200,
           "static_vs_true": 0.05, "static_vs_nothing": 2.0,
-          "static_per_arg": 250, "relocatable_version": 500, "relocatable_answer": 1500}
+          "static_per_arg": 250, "relocatable_version": 500, "relocatable_answer": 1500,
+          "relocatable_per_root_byte": 16}
 TRUE = "/bin/true"
 
 
@@ -174,16 +175,24 @@ def static_checks(ir, scaled):
     ]
 
 
-def relocatable_checks(fixed, relocatable):
+def relocatable_checks(fixed, relocatable, root):
     """What finding and checking the install's root at run time may add: FIXED and
     RELOCATABLE map "version", "ldflags" and "configfiles" to the instruction counts of the
-    same build without and with TOLVANE_RELOCATABLE, measured in the same run."""
+    same build without and with TOLVANE_RELOCATABLE, measured in the same run, the
+    relocatable one installed at ROOT.
+
+    An answer that carries paths checks and writes each byte of the root once more for
+    each path (about 12 instructions a byte for --ldflags, 13 for --configfiles), so its
+    limit is a fixed part and a part for each byte of the root as the kernel names it:
+    the same tool costs more in a deeper folder, and a package build's folders are deep."""
     more = lambda v: f"{v:+,}"
+    root_bytes = len(os.fsencode(os.path.realpath(root)))
+    answer = LIMITS["relocatable_answer"] + LIMITS["relocatable_per_root_byte"] * root_bytes
     return [
         ("relocatable `--version`: instructions more than fixed", LIMITS["relocatable_version"],
          relocatable["version"] - fixed["version"], more),
-        ("relocatable `--ldflags`: instructions more than fixed", LIMITS["relocatable_answer"],
-         relocatable["ldflags"] - fixed["ldflags"], more),
-        ("relocatable `--configfiles`: instructions more than fixed",
-         LIMITS["relocatable_answer"], relocatable["configfiles"] - fixed["configfiles"], more),
+        (f"relocatable `--ldflags`: instructions more than fixed, root of {root_bytes} bytes",
+         answer, relocatable["ldflags"] - fixed["ldflags"], more),
+        (f"relocatable `--configfiles`: instructions more than fixed, root of {root_bytes} "
+         "bytes", answer, relocatable["configfiles"] - fixed["configfiles"], more),
     ]

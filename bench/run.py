@@ -33,6 +33,9 @@ import subprocess
 import sys
 import tempfile
 
+# The benchmark writes into its build folder alone, not beside its sources.
+sys.dont_write_bytecode = True
+
 from measure import (LIMITS, ROOT, SCALE, TRUE, build_bare, build_nothing, build_static,
                      checks, environment, files_wrapper, instructions, nss_env,
                      relocatable_checks, scale, static_checks, tool_version)
@@ -314,7 +317,7 @@ def main():
     fixed = {k: ir[k] for k in ("version", "ldflags", "configfiles")}
     moved = {k: results[f"relocatable --{k}"]["ir"] for k in ("version", "ldflags",
                                                              "configfiles")}
-    for what, limit, value, fmt in relocatable_checks(fixed, moved):
+    for what, limit, value, fmt in relocatable_checks(fixed, moved, tree):
         target(what, limit, value, fmt)
     target("shared libraries besides libc", 0,
            len([l for l in libs if not l.startswith("libc.so")]), lambda v: f"{v}")

@@ -19,6 +19,9 @@ import os
 import shutil
 import sys
 
+# Nothing written into the sources, which may be read-only.
+sys.dont_write_bytecode = True
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "bench"))
 from measure import (ROOT, TRUE, build_bare, build_nothing, build_static, checks,  # noqa: E402
@@ -57,7 +60,9 @@ def measure_relocatable(tool, relocatable):
                         "ldflags": instructions([binary, "--ldflags"], {}),
                         "configfiles": instructions([binary, "--configfiles"], nss)}
     ir = {f"{name} {what}": v for name, c in counts.items() for what, v in c.items()}
-    return ir, relocatable_checks(counts["fixed"], counts["relocatable"])
+    # The tool lies in its tree's bin folder.
+    root = os.path.dirname(os.path.dirname(os.path.realpath(relocatable)))
+    return ir, relocatable_checks(counts["fixed"], counts["relocatable"], root)
 
 
 def main():

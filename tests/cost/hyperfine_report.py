@@ -11,6 +11,9 @@ import os
 import sys
 from contextlib import redirect_stderr
 
+# Nothing written into the sources, which may be read-only.
+sys.dont_write_bytecode = True
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 import run  # noqa: E402
