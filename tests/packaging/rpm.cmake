@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # packaging/rpm/tolvane-config.spec built from the release tarball, after sha256sum -c,
 # with Debian's rpmbuild -ba as an ordinary user, its check section running the suite,
-# and rpmlint on the spec and both packages with the recipe's own rpmlintrc, which must
+# and rpmlint on the recipe and both packages with the recipe's own rpmlintrc, which must
 # find no error. Debian's rpm has no database of the build dependencies (--nodeps), no
 # CMake macros and a bash-only brp-compress: rpm.macros supplies the plainest stand-ins,
 # and rpmlint.toml what the distributions' rpmlint settings add. The package must hold
