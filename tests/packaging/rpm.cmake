@@ -16,7 +16,8 @@ require_program(RPMLINT rpmlint rpmlint)
 set(top "${WORK_DIR}/rpmbuild")
 take_tarball("${top}/SOURCES")
 set(recipe "${SOURCE_DIR}/packaging/rpm")
-file(COPY "${recipe}/tolvane-config.spec" DESTINATION "${top}/SPECS")
+# rpmbuild -ba takes the recipe from any folder; a copy of its own beside the sources.
+file(COPY "${recipe}/tolvane-config.spec" DESTINATION "${top}/recipe")
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
 
 ordinary_user(user)
@@ -30,7 +31,7 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env ${env} ${user}
           "${RPMBUILD}" -ba --nodeps --load "${CMAKE_CURRENT_LIST_DIR}/rpm.macros"
           --define "_topdir ${top}" --define "_tmppath ${WORK_DIR}/tmp"
-          "${top}/SPECS/tolvane-config.spec"
+          "${top}/recipe/tolvane-config.spec"
   RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
 string(TIMESTAMP end "%s")
 math(EXPR took "${end} - ${start}")
@@ -54,7 +55,7 @@ endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env ${env}
           "${RPMLINT}" -c "${CMAKE_CURRENT_LIST_DIR}/rpmlint.toml"
-          -r "${recipe}/tolvane-config.rpmlintrc" "${top}/SPECS/tolvane-config.spec"
+          -r "${recipe}/tolvane-config.rpmlintrc" "${top}/recipe/tolvane-config.spec"
           ${source} ${binary}
   RESULT_VARIABLE rc OUTPUT_VARIABLE lint ERROR_VARIABLE lint)
 if(NOT rc EQUAL 0 OR NOT lint MATCHES " 0 errors, ")
