@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The report read as shell assignments, eval "$(tolvane-config --configfiles)", in dash and
-# in bash, and as make assignments by a Makefile that includes it: every variable holds
-# exactly what the tool wrote, and nothing is run or expanded on the way.
+# in bash, and as make assignments by the README's Makefile that includes it: every
+# variable holds exactly what the tool wrote, nothing is run or expanded on the way, and a
+# failed lookup fails make instead of leaving a report for later runs to read as empty.
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 require_program(DASH dash dash)
@@ -34,13 +35,37 @@ endforeach()
 file(GLOB left "${work}/cwd/*")
 expect("files made by evaluating the report" "${left}" "")
 
+# The README's Makefile, whose first rule builds app: here app prints each variable, in
+# its recipe, which make expands once report.mk has been made and read.
 set(make_print "")
 foreach(key IN LISTS keys)
-  string(APPEND make_print "$(info ${key}=$(${key}))\n")
+  string(APPEND make_print "$(info ${key}=$(${key}))")
 endforeach()
-file(WRITE "${work}/report.mk" "${report}")
-file(WRITE "${work}/Makefile" "include report.mk\n${make_print}all: ;\n")
-execute_process(COMMAND "${MAKE}" -s -C "${work}" RESULT_VARIABLE rc OUTPUT_VARIABLE o
-                ERROR_VARIABLE e)
-expect("a Makefile that includes the report" "${o}${e}|${rc}" "${report}|0")
+readme_fragment(fragment make)
+file(MAKE_DIRECTORY "${work}/make")
+file(WRITE "${work}/make/Makefile" "${fragment}app:\n\t@:${make_print}\n")
+set(make_env "PATH=${prefix}/bin:$ENV{PATH}" "LD_PRELOAD=${NSS_WRAPPER}"
+             "NSS_WRAPPER_PASSWD=${FIXTURES}/${accounts}/passwd")
+# A failed lookup, the group missing, fails make and leaves neither report.mk nor its
+# temporary file, so that the next run looks the account up again instead of reading
+# empty values.
+file(WRITE "${work}/no-group" "")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${make_env} "NSS_WRAPPER_GROUP=${work}/no-group"
+                        "${MAKE}" -s -C "${work}/make"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+file(GLOB left RELATIVE "${work}/make" "${work}/make/*")
+if(rc EQUAL 0 OR NOT e MATCHES "Cannot obtain information for groupid ")
+  fail("the Makefile after a failed lookup: status ${rc}, not an error naming the lookup:\n${o}${e}")
+endif()
+expect("files the Makefile left after a failed lookup" "${left}" "Makefile")
+# Then, with the account there, every variable holds exactly what the tool wrote; a
+# second run reads the report.mk the first one made.
+foreach(run IN ITEMS first second)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${make_env}
+                          "NSS_WRAPPER_GROUP=${FIXTURES}/${accounts}/group"
+                          "${MAKE}" -s -C "${work}/make"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  expect("the README's Makefile, ${run} run" "${o}${e}|${rc}" "${report}|0")
+endforeach()
+expect_file_text("the report.mk the Makefile made" "${work}/make/report.mk" "${report}")
 finish()
