@@ -58,11 +58,16 @@ if(rc EQUAL 0 OR NOT e MATCHES "Cannot obtain information for groupid ")
   fail("the Makefile after a failed lookup: status ${rc}, not an error naming the lookup:\n${o}${e}")
 endif()
 expect("files the Makefile left after a failed lookup" "${left}" "Makefile")
-# Then, with the account there, every variable holds exactly what the tool wrote; a
-# second run reads the report.mk the first one made.
+# Then, with the account there, every variable holds exactly what the tool wrote. A
+# second run, with the group gone again, reads the report.mk the first one made instead
+# of looking the account up.
 foreach(run IN ITEMS first second)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${make_env}
-                          "NSS_WRAPPER_GROUP=${FIXTURES}/${accounts}/group"
+  if(run STREQUAL "first")
+    set(group "${FIXTURES}/${accounts}/group")
+  else()
+    set(group "${work}/no-group")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${make_env} "NSS_WRAPPER_GROUP=${group}"
                           "${MAKE}" -s -C "${work}/make"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
   expect("the README's Makefile, ${run} run" "${o}${e}|${rc}" "${report}|0")
