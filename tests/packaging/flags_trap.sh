@@ -175,15 +175,19 @@ wait "$flags_pid" || status=$?
 [ "$(grep -c "flags: 100% tests passed" "$scratch/out")" -eq 2 ] ||
     fail "the quick workflows do not say both passed: $(cat "$scratch/out")"
 check_parent "the quick workflows" "$scratch/t/plain"
-# Each copy holds what a clone holds, and nothing of git's.
-copies=0
-for file in "$record"/copy.*; do
-    [ -f "$file" ] || continue
-    copies=$((copies + 1))
-    [ "$(paste -s -d' ' - <"$file")" = "$copied" ] ||
-        fail "a copy holds $(paste -s -d' ' - <"$file"), not $copied"
-done
-[ "$copies" -eq 2 ] || fail "$copies copies recorded what they hold, not 2"
+# Fails when the copies of the last run do not each hold COPIED (names, sorted), which is
+# what a clone holds, and nothing of git's.
+check_copies() {
+    copies=0
+    for file in "$record"/copy.*; do
+        [ -f "$file" ] || continue
+        copies=$((copies + 1))
+        [ "$(paste -s -d' ' - <"$file")" = "$2" ] ||
+            fail "$1: a copy holds $(paste -s -d' ' - <"$file"), not $2"
+    done
+    [ "$copies" -eq 2 ] || fail "$1: $copies copies recorded what they hold, not 2"
+}
+check_copies "the quick workflows" "$copied"
 
 # A workflow that fails under one distribution's flags fails the run, which names it and
 # shows its log; the other's still runs to its end and passes.
@@ -199,6 +203,18 @@ for line in "== alpine's flags: the failing workflow failed; its log:" \
         fail "a failing workflow: the output lacks \"$line\": $(cat "$scratch/out")"
 done
 check_parent "a failing workflow" "$scratch/t/plain"
+
+# A worktree whose clone has gone, which git no longer takes for one: the tree is copied
+# whole, but for its .git.
+if [ -d "$scratch/clone" ]; then
+    mv "$scratch/clone" "$scratch/clone gone"
+    flags_start quick "$scratch/t/plain" /
+    status=0
+    wait "$flags_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "a worktree whose clone has gone: status $status: $(cat "$scratch/out")"
+    check_copies "a worktree whose clone has gone" \
+        ".gitignore CMakeLists.txt CMakePresets.json build ignored.txt slow.sh tests untracked.txt"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed" >&2
