@@ -76,6 +76,7 @@ grep -q '^\[       OK \] PrivateEtc\.' "$work/gtest.out" ||
 # The inner step, run by hand in this namespace, which stands for the machine's: it says
 # why in one line and fails, runs nothing, and leaves /etc as it was.
 what="account_files.sh --inside run by hand"
+cat /proc/self/mountinfo >"$work/mounts.before"
 status=0
 # shellcheck disable=SC2016 # expanded by the shell inside
 sh "$account_files" --inside "$fixtures/account" sh -c ': >"$1/ran"' sh "$work" \
@@ -85,7 +86,8 @@ sh "$account_files" --inside "$fixtures/account" sh -c ': >"$1/ran"' sh "$work" 
 if [ "$(wc -l <"$work/inside.err")" -ne 1 ] || ! grep -q -- '--inside' "$work/inside.err"; then
     fail "$what: no single line saying why: $(cat "$work/inside.out" "$work/inside.err")"
 fi
-if ! cmp -s /etc/nsswitch.conf "$stand_in/nsswitch.conf" || grep -q tolvane-accounts /proc/self/mountinfo; then
+cat /proc/self/mountinfo >"$work/mounts.after"
+if ! cmp -s /etc/nsswitch.conf "$stand_in/nsswitch.conf" || ! cmp -s "$work/mounts.before" "$work/mounts.after"; then
     fail "$what: changed this namespace's /etc"
 fi
 # In a namespace of its own, whose parent is in this one, as the outer step starts it,
