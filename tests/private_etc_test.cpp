@@ -23,7 +23,9 @@ TEST(PrivateEtc, FixtureIsTheWholeDatabaseAndTheRestIsTheMachines)
     run_result r = run_tool({"-c",
                              "readlink /etc/localtime; cmp /etc/localtime \"$1/zone\" && "
                              "cmp /etc/os-release \"$1/os-release\" && "
-                             "cmp /etc/deep/er/link \"$1/deep\" && echo same; "
+                             "cmp /etc/deep/er/link \"$1/deep\" && "
+                             "cmp /etc/nsswitch.conf \"$1/nsswitch.expected\" && echo same; "
+                             "getent shadow palvern; getent gshadow palvern; "
                              "getent passwd palvern; getent group palvern; echo $?",
                              "sh", work},
                             "noaccount");

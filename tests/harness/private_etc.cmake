@@ -15,8 +15,16 @@ file(MAKE_DIRECTORY "${stand_in}/userdb" "${stand_in}/deep/er")
 if(EXISTS "/etc/ld.so.cache")
   file(COPY "/etc/ld.so.cache" DESTINATION "${stand_in}")
 endif()
-file(WRITE "${stand_in}/nsswitch.conf" "passwd:  files systemd\ngroup:\tfiles systemd\n"
-           "  shadow: files systemd\ngshadow: files systemd\nhosts: files\n")
+# Spelt in each way the C library reads it, its last line unended; and what the private
+# /etc must hold in its place: its other databases, and every account database from the
+# files alone.
+file(WRITE "${stand_in}/nsswitch.conf" "# the stand-in machine's\npasswd:  files systemd\n"
+     "group:\tfiles systemd\n  shadow: files systemd\ngshadow:files systemd\nhosts: files\n"
+     "initgroups : files systemd\nnetgroup: files")
+file(WRITE "${WORK_DIR}/nsswitch.expected" "# the stand-in machine's\nhosts: files\n"
+     "netgroup: files\npasswd: files\ngroup: files\nshadow: files\ngshadow: files\n")
+file(WRITE "${stand_in}/shadow" "palvern:*:19000:0:99999:7:::\n")
+file(WRITE "${stand_in}/gshadow" "palvern:*::\n")
 file(COPY "${FIXTURES}/noaccount/passwd" "${FIXTURES}/noaccount/group"
      DESTINATION "${stand_in}")
 file(WRITE "${stand_in}/userdb/palvern.user"

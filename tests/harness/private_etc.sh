@@ -40,8 +40,9 @@ sh "$account_files" "$fixtures/noaccount" sh -c '
     status=0
     "$2" --configfiles >"$1/tool.out" 2>"$1/tool.err" || status=$?
     echo "$status" >"$1/tool.status"
-    grep -Ei "^[[:space:]]*(passwd|group|shadow|gshadow)[[:space:]]*:" /etc/nsswitch.conf \
-        >"$1/nsswitch" || true
+    cp /etc/nsswitch.conf "$1/nsswitch"
+    getent shadow palvern >"$1/shadow" || true
+    getent gshadow palvern >>"$1/shadow" || true
     readlink /etc/localtime >"$1/localtime.link"
     for file in localtime os-release deep/er/link mtab; do
         cat "/etc/$file" >"$1/read.$(echo "$file" | tr / _)" || true
@@ -50,10 +51,9 @@ if [ "$(cat "$work/tool.status")" != 1 ] ||
     [ "$(cat "$work/tool.err")" != "Cannot obtain information for groupid palvern: No such group" ]; then
     fail "the tool through account_files.sh found palvern, which the fixture lacks (status $(cat "$work/tool.status")): $(cat "$work/tool.out" "$work/tool.err")"
 fi
-[ "$(cat "$work/nsswitch")" = "passwd: files
-group: files
-shadow: files
-gshadow: files" ] || fail "the account databases inside account_files.sh are not the files alone: $(cat "$work/nsswitch")"
+cmp -s "$work/nsswitch" "$work/nsswitch.expected" ||
+    fail "nsswitch.conf inside account_files.sh is not the machine's with the account files alone: $(cat "$work/nsswitch")"
+[ ! -s "$work/shadow" ] || fail "the machine's shadow files answer inside account_files.sh: $(cat "$work/shadow")"
 [ "$(cat "$work/localtime.link")" = "..$work/zone" ] ||
     fail "/etc/localtime inside account_files.sh links elsewhere: $(cat "$work/localtime.link")"
 for case in "localtime|zone" "os-release|os-release" "deep_er_link|deep"; do
