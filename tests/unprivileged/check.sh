@@ -261,6 +261,17 @@ if [ "$status" -ne 0 ] || ! grep -q "probe: nothing of root's" "$scratch/out"; t
     fail "the account holds something of root's (status $status): $(cat "$scratch/out")"
 fi
 check_left probe "$pid"
+# A worktree whose clone has gone, which git no longer takes for one, is copied without
+# git's help: its .git stays behind too.
+if [ -d "$scratch/clone" ]; then
+    mv "$scratch/clone" "$scratch/clone gone"
+    with_terminal probe
+    if [ "$status" -ne 0 ] || ! grep -q "probe: nothing of root's" "$scratch/out"; then
+        fail "a worktree whose clone has gone (status $status): $(cat "$scratch/out")"
+    fi
+    check_left "probe of a worktree whose clone has gone" "$pid"
+    mv "$scratch/clone gone" "$scratch/clone"
+fi
 
 # A process left running fails the run and goes with the account, also one whose /proc
 # entry is root's.
@@ -321,4 +332,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures failed" >&2
     exit 1
 fi
-echo "the ordinary-user run: four workflows and 22 signals, nothing of root's given, nothing left"
+echo "the ordinary-user run: five workflows and 22 signals, nothing of root's given, nothing left"
