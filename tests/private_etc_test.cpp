@@ -29,10 +29,18 @@ TEST(PrivateEtc, FixtureIsTheWholeDatabaseAndTheRestIsTheMachines)
                              "getent passwd palvern; getent group palvern; echo $?",
                              "sh", work},
                             "noaccount");
+    // A later run on the machine's database finds the machine's files again.
+    run_result machine = run_tool({"-c",
+                                   "for file in passwd group shadow gshadow nsswitch.conf; do "
+                                   "cmp \"/etc/$file\" \"$1/etc/$file\" || exit; done",
+                                   "sh", work},
+                                  "");
     unsetenv("TOLVANE_TEST_TOOL");
     EXPECT_EQ(r.out, std::string("..") + work + "/zone\nsame\n2\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(machine.out + machine.err, "");
+    EXPECT_EQ(machine.status, 0);
 }
 
 } // namespace
