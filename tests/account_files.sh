@@ -67,10 +67,10 @@ for entry in .machine/etc/* .machine/etc/.[!.]* .machine/etc/..?*; do
     if [ -L "$entry" ]; then
         # The link as it is, which reads the same from the private /etc as from the
         # real one, readlink's answer included (the zone of localtime).
-        ln -s "$(readlink "$entry")" "$name"
+        ln -s -- "$(readlink "$entry")" "$name"
     elif [ -e "$entry" ]; then
         # A pattern that matched nothing stays as it was written, and is not there.
-        ln -s "$entry" "$name"
+        ln -s -- "$entry" "$name"
     fi
 done
 # A fixture's folder in place of a file is copied as a folder: a file that cannot be read.
