@@ -90,6 +90,18 @@ cat /proc/self/mountinfo >"$work/mounts.after"
 if ! cmp -s /etc/nsswitch.conf "$stand_in/nsswitch.conf" || ! cmp -s "$work/mounts.before" "$work/mounts.after"; then
     fail "$what: changed this namespace's /etc"
 fi
+# Nor where it shares PID 1's namespace, which is the machine's, though its parent's is
+# another: in a PID namespace of this test's, entered from a mount namespace below it.
+rm -f "$work/ran"
+status=0
+# shellcheck disable=SC2016 # expanded by the shells inside
+unshare --pid --fork --mount-proc sh -c '
+    unshare --mount sh -c "nsenter --mount=/proc/1/ns/mnt sh \"\$@\"; exit \$?" sh "$@"' sh \
+    "$account_files" --inside "$fixtures/account" sh -c ': >"$1/ran"' sh "$work" \
+    >"$work/inside.out" 2>&1 || status=$?
+if [ "$status" -eq 0 ] || [ -e "$work/ran" ]; then
+    fail "$what in the namespace of PID 1: ran (status $status): $(cat "$work/inside.out")"
+fi
 # In a namespace of its own, whose parent is in this one, as the outer step starts it,
 # it runs.
 status=0
