@@ -56,7 +56,7 @@ set(tolvane_label_table
   "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
   "^packaging_debian$" "dpkg,builds-project,slow,processors=4"
   "^relocatable_places$" "slow"
-  "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
+  "^releases_mount_safety$|^harness_(renamed_accounts|private_etc)$" "root-or-userns"
   "^harness_(labels|run_sh)$" "plain"
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,62 +187,110 @@ void enter_private_mount_namespace()
     entered = true;
 }
 
-// The test program's own /etc, made once: a tmpfs with a link to every entry of the real
-// folder, reached through a bind of it at /etc/.machine. The fixture's files are copied
-// into it in place of the links to passwd and group for as long as they are bound, as
-// tests/account_files.sh does for the scripts, and for the same reason: useradd and
-// userdel rename a new file over the real /etc/passwd, and the kernel then drops every
-// mount on the old file, so that a fixture bound over the file itself would silently give
-// way to the machine's accounts. Nothing renamed inside the real /etc reaches this one.
+// Puts at /etc/NAME of the private /etc what stands for the real one: the real link as it
+// is, which reads the same from here as from the real folder (readlink's answer included,
+// the zone of localtime), or a link to the entry below the machine's tree at
+// /etc/.machine. Nothing for an entry that the machine lacks.
+void link_machine_entry(const std::string &name)
+{
+    std::string real = "/etc/.machine/etc/" + name;
+    std::string to = "/etc/" + name;
+    struct stat st;
+    if (lstat(real.c_str(), &st) != 0)
+        return;
+    std::string target = ".machine/etc/" + name;
+    if (S_ISLNK(st.st_mode)) {
+        char buf[4096];
+        ssize_t n = readlink(real.c_str(), buf, sizeof buf);
+        if (n < 0 || static_cast<size_t>(n) == sizeof buf)
+            throw std::runtime_error("cannot read the link " + real);
+        target.assign(buf, static_cast<size_t>(n));
+    }
+    if (symlink(target.c_str(), to.c_str()) != 0)
+        throw std::runtime_error("cannot link " + to + ": " + strerror(errno));
+}
+
+// The test program's own /etc, made once: a tmpfs with a link for every entry of the real
+// folder, which lies at /etc/.machine/etc below a recursive bind of the machine's whole
+// tree, so that a relative link at any depth of it ("../usr/lib/os-release") resolves as
+// it does on the machine. The fixture's files are copied into it in place of the links to
+// the account files for as long as they are bound, as tests/account_files.sh does for
+// the scripts, and for the same reason: useradd and userdel rename a new file over the
+// real /etc/passwd, and the kernel then drops every mount on the old file, so that a
+// fixture bound over the file itself would silently give way to the machine's accounts.
+// Nothing renamed inside the real /etc reaches this one.
 void make_private_etc()
 {
     static bool made = false;
     if (made)
         return;
     enter_private_mount_namespace();
-    int real = open("/etc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (real < 0)
-        throw std::runtime_error(std::string("cannot open /etc: ") + strerror(errno));
-    // Unbindable, so that the recursive bind of the folder it lies on leaves it out; an
-    // outer run's own /etc/.machine is kept.
+    // Unbindable, so that the recursive bind of / leaves it out and shows the real /etc
+    // in its place.
     if (mount("tolvane-accounts", "/etc", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 ||
         mount(nullptr, "/etc", nullptr, MS_UNBINDABLE, nullptr) != 0 ||
         mkdir("/etc/.machine", 0755) != 0 ||
-        mount(("/proc/self/fd/" + std::to_string(real)).c_str(), "/etc/.machine", nullptr,
-              MS_BIND | MS_REC, nullptr) != 0) {
-        int error = errno;
-        close(real);
+        mount("/", "/etc/.machine", nullptr, MS_BIND | MS_REC, nullptr) != 0)
         throw std::runtime_error(std::string("cannot make a private /etc: ") +
-                                 strerror(error));
-    }
-    DIR *dir = fdopendir(real);
-    if (dir == nullptr) {
-        close(real);
+                                 strerror(errno));
+    DIR *dir = opendir("/etc/.machine/etc");
+    if (dir == nullptr)
         throw std::runtime_error(std::string("cannot read /etc: ") + strerror(errno));
-    }
-    while (const dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || name == ".machine")
-            continue;
-        if (symlink((".machine/" + name).c_str(), ("/etc/" + name).c_str()) != 0)
-            throw std::runtime_error("cannot link /etc/" + name + ": " + strerror(errno));
+    try {
+        while (const dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != ".machine")
+                link_machine_entry(name);
+        }
+    } catch (const std::exception &) {
+        closedir(dir);
+        throw;
     }
     closedir(dir);
     made = true;
 }
 
-// Puts FROM in the place of /etc/NAME: a copy of a file, an empty folder for a folder
-// (which reads as a file that cannot be read), or a link to the real one for "".
-void replace_in_etc(const std::string &from, const std::string &name)
+// The machine's nsswitch.conf with every account database sent to the files alone: a
+// second source that it names (a userdb record, a directory service) would answer for an
+// account that the fixture lacks. Its other databases stay as they are.
+std::string accounts_nsswitch()
+{
+    std::string text;
+    if (FILE *f = fopen("/etc/.machine/etc/nsswitch.conf", "r")) {
+        char line[4096];
+        while (fgets(line, sizeof line, f) != nullptr) {
+            const char *at = line;
+            while (*at == ' ' || *at == '\t')
+                ++at;
+            size_t length = strcspn(at, " \t:");
+            const char *colon = at + length + strspn(at + length, " \t");
+            bool account = false;
+            for (const char *database : {"passwd", "group", "shadow", "gshadow", "initgroups"})
+                account = account || (*colon == ':' && length == strlen(database) &&
+                                      strncasecmp(at, database, length) == 0);
+            if (!account)
+                text += line;
+        }
+        fclose(f);
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text + "passwd: files\ngroup: files\nshadow: files\ngshadow: files\n";
+}
+
+// Puts TEXT, or the file FROM, in the place of /etc/NAME; a folder FROM as an empty
+// folder, which reads as a file that cannot be read.
+void replace_in_etc(const std::string &name, const std::string &from, const std::string &text)
 {
     std::string to = "/etc/" + name;
     if (unlink(to.c_str()) != 0 && errno == EISDIR)
         rmdir(to.c_str());
     struct stat st;
     bool ok;
-    if (from.empty())
-        ok = symlink((".machine/" + name).c_str(), to.c_str()) == 0;
-    else if (stat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (from.empty()) {
+        write_file(to.c_str(), text);
+        ok = chmod(to.c_str(), 0644) == 0;
+    } else if (stat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         ok = mkdir(to.c_str(), 0755) == 0;
     else {
         copy_file(from, to);
@@ -250,6 +299,20 @@ void replace_in_etc(const std::string &from, const std::string &name)
     if (!ok)
         throw std::runtime_error("cannot put " + from + " at " + to + ": " + strerror(errno));
 }
+
+// The machine's entry again in the place of /etc/NAME.
+void restore_in_etc(const std::string &name)
+{
+    std::string to = "/etc/" + name;
+    if (unlink(to.c_str()) != 0 && errno == EISDIR)
+        rmdir(to.c_str());
+    link_machine_entry(name);
+}
+
+// What the fixture replaces: the whole account database, and the table that says where
+// the C library looks for it.
+const char *const account_entries[] = {"passwd", "group", "shadow", "gshadow",
+                                       "nsswitch.conf"};
 
 // Puts the fixture's files in the place of the real ones for as long as it lives.
 struct bound_accounts {
@@ -260,8 +323,11 @@ struct bound_accounts {
             return;
         make_private_etc();
         bound = true;
-        replace_in_etc(fixture_dir(accounts) + "/passwd", "passwd");
-        replace_in_etc(fixture_dir(accounts) + "/group", "group");
+        replace_in_etc("passwd", fixture_dir(accounts) + "/passwd", "");
+        replace_in_etc("group", fixture_dir(accounts) + "/group", "");
+        replace_in_etc("shadow", "", "");
+        replace_in_etc("gshadow", "", "");
+        replace_in_etc("nsswitch.conf", "", accounts_nsswitch());
     }
     ~bound_accounts()
     {
@@ -271,8 +337,8 @@ struct bound_accounts {
         // a destructor has no way to tell of a failure, and the next binding replaces
         // whatever is left.
         try {
-            replace_in_etc("", "passwd");
-            replace_in_etc("", "group");
+            for (const char *name : account_entries)
+                restore_in_etc(name);
         } catch (const std::exception &) {
         }
     }

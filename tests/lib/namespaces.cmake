@@ -17,8 +17,9 @@ endfunction()
 # Runs ARGN with the passwd and group files of the fixture ACCOUNTS as /etc/passwd and
 # /etc/group of a private /etc in a private mount namespace (tests/account_files.sh, which
 # says why a folder rather than the files), where any C library's own files backend reads
-# them (nss_wrapper serves dynamically linked glibc programs only): as root directly, and
-# as anyone else in a user namespace of their own. Sets out, err and status in the caller.
+# them, and nothing else answers for an account (nss_wrapper serves dynamically linked
+# glibc programs only): as root directly, and as anyone else in a user namespace of their
+# own. Sets out, err and status in the caller.
 get_filename_component(account_files_script "${CMAKE_CURRENT_LIST_DIR}/../account_files.sh"
                        ABSOLUTE)
 function(run_on_account_files accounts)

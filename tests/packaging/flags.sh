@@ -141,11 +141,16 @@ cd "$source_dir"
 for distribution in "$@"; do
     tree="$work/$distribution"
     mkdir "$tree"
-    if [ -d .git ] && command -v git >/dev/null 2>&1; then
+    # The files a clone holds, as they are in the working tree, and nothing of git's: a
+    # worktree's .git is a file that names the folders of another clone, which a build in
+    # the copy would read and change. Git itself says whether this is the top of a work
+    # tree, a worktree's too; without git, the whole tree but its build folders.
+    if command -v git >/dev/null 2>&1 &&
+        [ "$(git rev-parse --is-inside-work-tree --show-prefix 2>/dev/null)" = true ]; then
         git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
             tar -C "$tree" -xf -
     else
-        tar --exclude=./build -cf - . | tar -C "$tree" -xf -
+        tar --exclude=./build --exclude=./.git -cf - . | tar -C "$tree" -xf -
     fi
     flags_for "$distribution"
     echo "== the $workflow workflow with $distribution's flags"

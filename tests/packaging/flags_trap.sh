@@ -25,10 +25,13 @@ cat >"$tree/CMakePresets.json" <<'JSON'
   "version": 6,
   "configurePresets": [
     {"name": "slow", "binaryDir": "${sourceDir}/build/slow", "cacheVariables": {"STEP": "slow"}},
-    {"name": "quick", "binaryDir": "${sourceDir}/build/quick", "cacheVariables": {"STEP": "quick"}}
+    {"name": "quick", "binaryDir": "${sourceDir}/build/quick", "cacheVariables": {"STEP": "quick"}},
+    {"name": "failing", "binaryDir": "${sourceDir}/build/failing", "cacheVariables": {"STEP": "failing"}}
   ],
-  "buildPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"}],
-  "testPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"}]
+  "buildPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"},
+                   {"name": "failing", "configurePreset": "failing"}],
+  "testPresets": [{"name": "slow", "configurePreset": "slow"}, {"name": "quick", "configurePreset": "quick"},
+                  {"name": "failing", "configurePreset": "failing"}]
 }
 JSON
 cat >"$tree/CMakeLists.txt" <<'CMAKE'
@@ -37,8 +40,18 @@ project(flags_trap NONE)
 if(STEP STREQUAL "slow")
   execute_process(COMMAND sh "${CMAKE_SOURCE_DIR}/slow.sh")
 endif()
+# What the copy holds at its top, one name a line, for the checks below.
+file(GLOB entries RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/*" "${CMAKE_SOURCE_DIR}/.*")
+list(SORT entries)
+list(JOIN entries "\n" entries)
+string(MD5 copy "${CMAKE_SOURCE_DIR}")
+file(WRITE "$ENV{FLAGS_TRAP_RECORD}/copy.${copy}" "${entries}\n")
 enable_testing()
 add_test(NAME quick COMMAND "${CMAKE_COMMAND}" -E true)
+# The failing workflow fails under Alpine's flags (-Os) alone.
+if(STEP STREQUAL "failing" AND "$ENV{CXXFLAGS}" MATCHES "-Os")
+  add_test(NAME failing COMMAND "${CMAKE_COMMAND}" -E false)
+endif()
 CMAKE
 # The workflow's process, with its start time, which tells it from a later process of the
 # same number; and a child of its own in the same session.
@@ -50,6 +63,25 @@ for pid in $$ $!; do
 done
 wait
 SH
+# The tree is a git worktree, as a contributor's may be, where git is there: its .git is
+# a file naming a folder of the clone beside it, which no copy may take along. A file
+# that git does not know yet goes into the copies, one that it ignores does not.
+copied="CMakeLists.txt CMakePresets.json build slow.sh tests"
+if command -v git >/dev/null 2>&1; then
+    git_quiet() {
+        git -c user.name=flags_trap -c user.email=flags_trap@localhost -c init.defaultBranch=main \
+            -c core.hooksPath=/dev/null -c commit.gpgSign=false "$@" >/dev/null
+    }
+    mv "$tree" "$scratch/clone"
+    echo ignored.txt >"$scratch/clone/.gitignore"
+    git_quiet -C "$scratch/clone" init -q
+    git_quiet -C "$scratch/clone" add -A
+    git_quiet -C "$scratch/clone" commit -q -m tree
+    git_quiet -C "$scratch/clone" worktree add -q --detach "$tree"
+    echo new >"$tree/untracked.txt"
+    echo ignored >"$tree/ignored.txt"
+    copied=".gitignore $copied untracked.txt"
+fi
 
 failures=0
 fail() {
@@ -143,9 +175,49 @@ wait "$flags_pid" || status=$?
 [ "$(grep -c "flags: 100% tests passed" "$scratch/out")" -eq 2 ] ||
     fail "the quick workflows do not say both passed: $(cat "$scratch/out")"
 check_parent "the quick workflows" "$scratch/t/plain"
+# Fails when the copies of the last run do not each hold COPIED (names, sorted), which is
+# what a clone holds, and nothing of git's.
+check_copies() {
+    copies=0
+    for file in "$record"/copy.*; do
+        [ -f "$file" ] || continue
+        copies=$((copies + 1))
+        [ "$(paste -s -d' ' - <"$file")" = "$2" ] ||
+            fail "$1: a copy holds $(paste -s -d' ' - <"$file"), not $2"
+    done
+    [ "$copies" -eq 2 ] || fail "$1: $copies copies recorded what they hold, not 2"
+}
+check_copies "the quick workflows" "$copied"
+
+# A workflow that fails under one distribution's flags fails the run, which names it and
+# shows its log; the other's still runs to its end and passes.
+flags_start failing "$scratch/t/plain" /
+status=0
+wait "$flags_pid" || status=$?
+[ "$status" -eq 1 ] || fail "a failing workflow: status $status, expected 1: $(cat "$scratch/out")"
+for line in "== alpine's flags: the failing workflow failed; its log:" \
+    "The following tests FAILED:" \
+    "== arch's flags: 100% tests passed, 0 tests failed out of 1" \
+    "tests/packaging/flags.sh: failed with the flags of: alpine"; do
+    grep -qF "$line" "$scratch/out" ||
+        fail "a failing workflow: the output lacks \"$line\": $(cat "$scratch/out")"
+done
+check_parent "a failing workflow" "$scratch/t/plain"
+
+# A worktree whose clone has gone, which git no longer takes for one: the tree is copied
+# whole, but for its .git.
+if [ -d "$scratch/clone" ]; then
+    mv "$scratch/clone" "$scratch/clone gone"
+    flags_start quick "$scratch/t/plain" /
+    status=0
+    wait "$flags_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "a worktree whose clone has gone: status $status: $(cat "$scratch/out")"
+    check_copies "a worktree whose clone has gone" \
+        ".gitignore CMakeLists.txt CMakePresets.json build ignored.txt slow.sh tests untracked.txt"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed" >&2
     exit 1
 fi
-echo "flags.sh: $runs signals and a run to the end, no workflow left running, nothing left or lost"
+echo "flags.sh: $runs signals, a run to the end and a failing one, no workflow left running, nothing left or lost"

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Checks that the ordinary-user run (run.sh beside this file) leaves nothing of its
 # account behind and gives the account nothing of root's. It runs run.sh on a small tree
-# of its own, whose workflows do no more than look around as the account:
+# of its own, a git worktree where git is there, whose workflows do no more than look
+# around as the account:
 #   probe:  none of the account's processes holds a terminal or can open root's side of
-#           its output, and what it writes still reaches root's output;
+#           its output, what it writes still reaches root's output, and its copy of the
+#           tree holds no .git that it cannot use;
 #   linger: leaves a process running, which must fail the run and be killed;
 #   hide:   leaves only a process of the account's real uid that is non-dumpable and
 #           root's by its effective uid (su, waiting for a password), whose /proc entry is
@@ -112,6 +114,13 @@ if [ -n "$(head -c 1)" ]; then
     echo "probe: standard input gave something"
     bad=1
 fi
+# The copy holds a git of its own that the account can use, or none: a worktree's .git
+# names folders of root's clone.
+copy=$(cd "$(dirname "$0")" && pwd -P)
+if [ -e "$copy/.git" ] && [ "$(git -C "$copy" rev-parse --show-toplevel 2>&1)" != "$copy" ]; then
+    echo "probe: the copy holds a .git that the account cannot use: $(git -C "$copy" rev-parse --show-toplevel 2>&1)"
+    bad=1
+fi
 [ "$bad" -eq 0 ] && echo "probe: nothing of root's"
 exit "$bad"
 EOF
@@ -141,6 +150,17 @@ cat >"$tree/slow.sh" <<'EOF'
 id -u >>"$1/uids"
 sleep 300
 EOF
+# The tree is a git worktree, as a contributor's may be, where git is there: its .git is
+# a file naming a folder of root's clone beside it.
+if command -v git >/dev/null 2>&1; then
+    mv "$tree" "$scratch/clone"
+    git -C "$scratch/clone" init -q
+    git -C "$scratch/clone" add -A
+    git -C "$scratch/clone" -c user.name=check -c user.email=check@localhost \
+        -c core.hooksPath=/dev/null -c commit.gpgSign=false commit -q -m tree
+    git -C "$scratch/clone" worktree add -q --detach "$tree"
+    chmod -R a+rX "$scratch/clone"
+fi
 chmod -R a+rX "$tree"
 # setpriv, slow to start the workflow: a signal then comes while the workflow's first
 # process is still root's. It makes CHECK_STARTING when it begins to wait, and then runs
@@ -241,6 +261,17 @@ if [ "$status" -ne 0 ] || ! grep -q "probe: nothing of root's" "$scratch/out"; t
     fail "the account holds something of root's (status $status): $(cat "$scratch/out")"
 fi
 check_left probe "$pid"
+# A worktree whose clone has gone, which git no longer takes for one, is copied without
+# git's help: its .git stays behind too.
+if [ -d "$scratch/clone" ]; then
+    mv "$scratch/clone" "$scratch/clone gone"
+    with_terminal probe
+    if [ "$status" -ne 0 ] || ! grep -q "probe: nothing of root's" "$scratch/out"; then
+        fail "a worktree whose clone has gone (status $status): $(cat "$scratch/out")"
+    fi
+    check_left "probe of a worktree whose clone has gone" "$pid"
+    mv "$scratch/clone gone" "$scratch/clone"
+fi
 
 # A process left running fails the run and goes with the account, also one whose /proc
 # entry is root's.
@@ -301,4 +332,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures failed" >&2
     exit 1
 fi
-echo "the ordinary-user run: four workflows and 22 signals, nothing of root's given, nothing left"
+echo "the ordinary-user run: five workflows and 22 signals, nothing of root's given, nothing left"

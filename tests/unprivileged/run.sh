@@ -126,12 +126,17 @@ gid=$(id -g "$user")
 
 mkdir "$copy" "$tmp"
 
-# The files a clone holds, as they are in the working tree, without build folders.
-if [ -d "$source_dir/.git" ] && command -v git >/dev/null 2>&1; then
+# The files a clone holds, as they are in the working tree, without build folders and
+# nothing of git's: a worktree's .git is a file that names the folders of another clone,
+# root's, which the account cannot use, and which a build in the copy would read and
+# change where it could. Git itself says whether this is the top of a work tree, a
+# worktree's too.
+if command -v git >/dev/null 2>&1 &&
+    [ "$(git -C "$source_dir" rev-parse --is-inside-work-tree --show-prefix 2>/dev/null)" = true ]; then
     git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
         tar -C "$source_dir" --null -T - -cf - | tar -C "$copy" -xf -
 else
-    (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -C "$copy" -xf -
+    (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$copy" -xf -
 fi
 chown -R "$user:" "$copy" "$tmp"
 chmod 0755 "$run" "$copy"
