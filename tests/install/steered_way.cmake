@@ -95,12 +95,14 @@ set(cases
   "a folder above the stage group-writable|${w}/c/stage|${w}/c|g+w|${w}/c"
   "a folder below the prefix other-writable|${w}/d|${w}/d${prefix}/lib/cmake|o+w|${w}/d${prefix}/lib/cmake"
   "the stage reached by a link through an open folder|${w}/e/via|${w}/e/open||"
+  "the stage reached by an absolute link through an open folder|${w}/e/absolute|${w}/e/open||"
   "a folder of the prefix linked through .. to an open folder|${w}/f/stage|${w}/f/open||"
   "a world-writable sticky folder holding the stage|${w}/g/sticky/stage|||"
   "the stage reached by a link into a sticky folder|${w}/h/via|||")
 folder("${w}/e/open" WORLD_WRITE)
 folder("${w}/e/open/real")
 file(CREATE_LINK open/real "${w}/e/via" SYMBOLIC)
+file(CREATE_LINK "${w}/e/open/real" "${w}/e/absolute" SYMBOLIC)
 folder("${w}/f/open" GROUP_WRITE)
 folder("${w}/f/open/pkg")
 folder("${w}/f/stage")
