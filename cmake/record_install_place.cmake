@@ -29,16 +29,12 @@ cmake_policy(VERSION 3.25)
 if("${CMAKE_INSTALL_MANIFEST_FILES}" STREQUAL "")
   return()
 endif()
-# The manifest's name, as the install script's last lines make it.
+# The manifest's name, as the install script's last lines make it. Only the component
+# Unspecified holds this project's files.
 if(CMAKE_INSTALL_COMPONENT)
   set(_manifest "install_manifest_${CMAKE_INSTALL_COMPONENT}.txt")
 else()
   set(_manifest "install_manifest.txt")
-endif()
-if(NOT _manifest MATCHES "^install_manifest(_[A-Za-z0-9_.+-]+)?\\.txt$")
-  message(FATAL_ERROR "cannot record the install of the component "
-    "'${CMAKE_INSTALL_COMPONENT}' for uninstall: its name holds bytes other than letters, "
-    "digits and _ . + -, which CMake puts into the name of its manifest")
 endif()
 # DESTDIR as CMake installs into it: every "\" a "/".
 string(REPLACE "\\" "/" _destdir "$ENV{DESTDIR}")

@@ -132,6 +132,24 @@ foreach(case IN LISTS cases)
   expect_uninstall("${what}" "${stage}" "${named}" "${why}")
 endforeach()
 
+# Without find on PATH the folders cannot be looked at, which is no reason to skip them.
+set(stage "${w}/q")
+folder("${w}/only-id")
+find_program(id_program id REQUIRED)
+file(CREATE_LINK "${id_program}" "${w}/only-id/id" SYMBOLIC)
+run_checked("install into ${stage}" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
+            "${CMAKE_COMMAND}" --install "${build}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}" "PATH=${w}/only-id"
+                        "${CMAKE_COMMAND}" --build "${build}" --target uninstall
+                RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
+installed_count("${stage}" after)
+string(REGEX REPLACE "[ \n]+" " " o "${o}")
+string(FIND "${o}" "Refusing to uninstall: / cannot be looked at" at)
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT after EQUAL 7)
+  fail("no find on PATH: uninstall gave ${rc} and kept ${after} of 7 files, and did not "
+       "say that / cannot be looked at:\n${o}")
+endif()
+
 # Root alone can make files of another user's.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT uid STREQUAL "0")

@@ -69,7 +69,9 @@ endif()
 # that spelling. "<backslash>" stands for a "\", which CMake's install takes as a "/" in
 # DESTDIR, and so does uninstall.
 set(stage "${WORK_DIR}/stage")
-set(odd_stage "${WORK_DIR}/st ${e_acute}")
+# A blank before "д" makes the bytes 20 d0, whose hex holds "0d" across two bytes.
+string(ASCII 208 180 de)
+set(odd_stage "${WORK_DIR}/st ${e_acute} ${de}")
 set(cases
   "into the prefix|||||"
   "into the prefix, spelt with a trailing /||${prefix}/|||"
@@ -77,7 +79,7 @@ set(cases
   "staged|${stage}||${stage}|${stage}|"
   "staged, DESTDIR spelt with //, /. and a trailing /|${stage}//./||${stage}|${stage}|"
   "staged, uninstalled with the DESTDIR spelt with a trailing /|${stage}||${stage}/|${stage}|"
-  "staged into a folder with a blank and é|${odd_stage}||${odd_stage}|${odd_stage}|"
+  "staged into a folder with blanks, é and д|${odd_stage}||${odd_stage}|${odd_stage}|"
   "staged with a relative DESTDIR|stage||${stage}|${stage}|"
   "staged, DESTDIR spelt with a backslash for a /|${WORK_DIR}<backslash>stage||${stage}|${stage}|"
   "staged, uninstalled with the DESTDIR spelt with a backslash, // and /.|${stage}||${WORK_DIR}//.<backslash>stage|${stage}|"
