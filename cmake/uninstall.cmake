@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Removes every file that the last `cmake --install` of this build tree put in place, as
-# its install_manifest.txt (MANIFEST) lists them, and nothing else. RECORD, which the
-# install's last step wrote (record_install_place.cmake says its lines), holds the prefix
-# and DESTDIR that install used and, for each file it wrote, its path, type, size and
-# SHA-256. A staged install is removed with the same DESTDIR. Folders stay: other packages
-# may share them. Run by the uninstall target.
+# its manifest in MANIFEST_DIR lists them, and nothing else. RECORD, which the install's
+# last step wrote (record_install_place.cmake says its lines), holds the prefix and
+# DESTDIR that install used, the name of its manifest, and, for each file it wrote, its
+# path, type, size and SHA-256. A staged install is removed with the same DESTDIR.
+# Folders stay: other packages may share them. Run by the uninstall target; UNINSTALL is
+# OFF where this project is built as a part of the project in PARENT.
 #
 # Both files lie in the build tree, which anyone with the tree can change, so neither is
 # trusted to name what may go. Before anything is removed, the whole uninstall stops, with
@@ -17,7 +18,10 @@
 #     content). Then another install or a person has taken that place over since, and
 #     removing the rest would break what stands there now, half of one install and half
 #     of another; so nothing goes, and each such file is named, to be restored or removed
-#     by hand.
+#     by hand;
+#   - a folder or link on the way from "/" to a file that is there may be changed by
+#     anyone but the uninstalling user and root, who could then steer the removal to
+#     files in another folder (check_steady below says how).
 # A file that is no longer there is passed over.
 cmake_minimum_required(VERSION 3.25)
 if(NOT UNINSTALL)
