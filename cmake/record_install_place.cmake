@@ -4,9 +4,10 @@
 # and nothing a person or another install put there since. It is data, read line by line,
 # never run:
 #
-#   tolvane-install-record 1
+#   tolvane-install-record 2
 #   prefix <the prefix as the install script spells it, "" for /, a relative one absolute>
 #   destdir <DESTDIR, absolute, or "">
+#   manifest <the name of the manifest CMake writes: install_manifest[_<component>].txt>
 #   file <regular|symlink> <size> <sha256> <path>
 #   link <folder>
 #   real <the folder it led to>
@@ -17,9 +18,26 @@
 # line and the real folder it led to; uninstall goes through no other link. A value is
 # the rest of its line, so it may hold blanks; check_install_place.cmake refused a place
 # with a ";" or a line break before anything was installed.
+#
+# An install of a component that holds none of this project's files (a parent project's
+# docs, or Runtime) lists none, and leaves the record of the last install that did as it
+# is, since that install's manifest stays too. An install of a component that holds them
+# names the manifest CMake writes for that component. A second install into another
+# place replaces the record: uninstall then removes that one alone, and says so here.
 # The install script sets no policies; include() gives this file a policy scope of its own.
 cmake_policy(VERSION 3.25)
-set(_destdir "$ENV{DESTDIR}")
+if("${CMAKE_INSTALL_MANIFEST_FILES}" STREQUAL "")
+  return()
+endif()
+# The manifest's name, as the install script's last lines make it. Only the component
+# Unspecified holds this project's files.
+if(CMAKE_INSTALL_COMPONENT)
+  set(_manifest "install_manifest_${CMAKE_INSTALL_COMPONENT}.txt")
+else()
+  set(_manifest "install_manifest.txt")
+endif()
+# DESTDIR as CMake installs into it: every "\" a "/".
+string(REPLACE "\\" "/" _destdir "$ENV{DESTDIR}")
 if(NOT _destdir STREQUAL "")
   # A relative DESTDIR is taken from the folder cmake --install runs in, which is what an
   # install script sees as its source folder.
@@ -34,17 +52,13 @@ if(NOT _prefix STREQUAL "" AND NOT IS_ABSOLUTE "${_prefix}")
   cmake_path(ABSOLUTE_PATH _prefix BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   string(REGEX REPLACE "/+$" "" _prefix "${_prefix}")
 endif()
-set(_record "tolvane-install-record 1\nprefix ${_prefix}\ndestdir ${_destdir}\n")
+set(_place "prefix ${_prefix}\ndestdir ${_destdir}\n")
+set(_record "tolvane-install-record 2\n${_place}manifest ${_manifest}\n")
 set(_links "")
 set(_seen_count 0)
 # The installed files one by one, as CMake writes them to install_manifest.txt: a CMake
 # list would also hold together what lies between a "[" and a "]".
 string(REPLACE ";" "\n" _files "${CMAKE_INSTALL_MANIFEST_FILES}")
-if(_files STREQUAL "")
-  message(FATAL_ERROR "cannot record the install for uninstall: the install script "
-    "listed no installed files in CMAKE_INSTALL_MANIFEST_FILES, from which CMake writes "
-    "install_manifest.txt")
-endif()
 while(NOT _files STREQUAL "")
   string(FIND "${_files}" "\n" _end)
   if(_end EQUAL -1)
@@ -119,6 +133,18 @@ while(NOT _files STREQUAL "")
   endwhile()
 endwhile()
 
+# The record of an install into another place is replaced, and uninstall can no longer
+# remove that install's files; the old record is read here only to say so.
+if(EXISTS "${tolvane_record_file}")
+  file(READ "${tolvane_record_file}" _old)
+  if(_old MATCHES "^tolvane-install-record [0-9]+\n(prefix [^\n]*\ndestdir [^\n]*\n)" AND
+     NOT CMAKE_MATCH_1 STREQUAL _place)
+    string(REGEX REPLACE "^prefix ([^\n]*)\ndestdir ([^\n]*)\n$" "\\2\\1" _old_place
+           "${CMAKE_MATCH_1}")
+    message(STATUS "The last install, into '${_old_place}', is no longer recorded: "
+      "uninstall now removes this one's files alone, and that one's stay")
+  endif()
+endif()
 # Written whole or not at all: a record cut short would refuse every uninstall.
 file(WRITE "${tolvane_record_file}.new" "${_record}${_links}")
 file(RENAME "${tolvane_record_file}.new" "${tolvane_record_file}")

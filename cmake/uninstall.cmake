@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Removes every file that the last `cmake --install` of this build tree put in place, as
-# its install_manifest.txt (MANIFEST) lists them, and nothing else. RECORD, which the
-# install's last step wrote (record_install_place.cmake says its lines), holds the prefix
-# and DESTDIR that install used and, for each file it wrote, its path, type, size and
-# SHA-256. A staged install is removed with the same DESTDIR. Folders stay: other packages
-# may share them. Run by the uninstall target.
+# its manifest in MANIFEST_DIR lists them, and nothing else. RECORD, which the install's
+# last step wrote (record_install_place.cmake says its lines), holds the prefix and
+# DESTDIR that install used, the name of its manifest, and, for each file it wrote, its
+# path, type, size and SHA-256. A staged install is removed with the same DESTDIR.
+# Folders stay: other packages may share them. Run by the uninstall target; UNINSTALL is
+# OFF where this project is built as a part of the project in PARENT.
 #
 # Both files lie in the build tree, which anyone with the tree can change, so neither is
 # trusted to name what may go. Before anything is removed, the whole uninstall stops, with
@@ -17,10 +18,20 @@
 #     content). Then another install or a person has taken that place over since, and
 #     removing the rest would break what stands there now, half of one install and half
 #     of another; so nothing goes, and each such file is named, to be restored or removed
-#     by hand.
+#     by hand;
+#   - a folder or link on the way from "/" to a file that is there may be changed by
+#     anyone but the uninstalling user and root, who could then steer the removal to
+#     files in another folder (check_steady below says how).
 # A file that is no longer there is passed over.
 cmake_minimum_required(VERSION 3.25)
-if(NOT EXISTS "${MANIFEST}")
+if(NOT UNINSTALL)
+  message(FATAL_ERROR "cannot uninstall: this build is a part of the project in "
+    "'${PARENT}', whose install installs this project's files with its own and lists them "
+    "all in one manifest, so no file says which are this project's; uninstall the parent "
+    "project's install as a whole, by its own means")
+endif()
+set(MANIFEST "${MANIFEST_DIR}/install_manifest.txt")
+if(NOT EXISTS "${RECORD}" AND NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing, so this build tree "
                       "has installed nothing (cmake --install writes it)")
 endif()
@@ -69,7 +80,7 @@ split_lines(r "${record}")
 if(r_unended)
   damaged(${r_count} "it has no line end")
 endif()
-if(r_count LESS 3 OR NOT r_0 STREQUAL "tolvane-install-record 1")
+if(r_count LESS 4 OR NOT r_0 STREQUAL "tolvane-install-record 2")
   damaged(1 "it does not start with the record's header")
 endif()
 if(NOT r_1 MATCHES "^prefix (.*)$")
@@ -80,9 +91,15 @@ if(NOT r_2 MATCHES "^destdir (.*)$")
   damaged(3 "no DESTDIR")
 endif()
 set(installed_destdir "${CMAKE_MATCH_1}")
+# A file name in the build folder, as CMake names the manifest of an install of all
+# components or of one.
+if(NOT r_3 MATCHES "^manifest (install_manifest(_[A-Za-z0-9_.+-]+)?\\.txt)$")
+  damaged(4 "no manifest")
+endif()
+set(MANIFEST "${MANIFEST_DIR}/${CMAKE_MATCH_1}")
 set(count 0)
 set(link_count 0)
-set(index 3)
+set(index 4)
 while(index LESS r_count)
   set(line "${r_${index}}")
   math(EXPR number "${index} + 1")
@@ -114,8 +131,9 @@ string(FIND "${record}" ";" at)
 if(NOT at EQUAL -1)
   damaged(0 "it holds a ';'")
 endif()
-string(FIND "${record}" "\r" at)
-if(NOT at EQUAL -1)
+# file(READ) drops a carriage return before a line feed, so the bytes are looked at.
+file(READ "${RECORD}" bytes HEX)
+if(bytes MATCHES "^(..)*0d")
   damaged(0 "it holds a carriage return")
 endif()
 set(values installed_prefix installed_destdir)
@@ -143,11 +161,21 @@ if(NOT installed_prefix MATCHES "^(/.*)?$")
   damaged(2 "the prefix is not absolute")
 endif()
 
-# DESTDIR as the install took it: the same folder, given absolute.
-set(destdir "$ENV{DESTDIR}")
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "cannot uninstall: ${MANIFEST}, the list of the files that the last "
+    "install wrote, is missing; install once more with cmake --install, then uninstall")
+endif()
+
+# DESTDIR as the install took it: the same folder, given absolute, with each "\" a "/" as
+# CMake's install reads it, and no ".." component, which the install refuses.
+string(REPLACE "\\" "/" destdir "$ENV{DESTDIR}")
 if(destdir MATCHES "[;\r\n]")
-  message(FATAL_ERROR "cannot uninstall with DESTDIR='${destdir}': it holds a ';' or a line "
-    "break, which no install of this project was given")
+  message(FATAL_ERROR "cannot uninstall with DESTDIR='$ENV{DESTDIR}': it holds a ';' or a "
+    "line break, which no install of this project was given")
+endif()
+if("/${destdir}/" MATCHES "/\\.\\./")
+  message(FATAL_ERROR "cannot uninstall with DESTDIR='$ENV{DESTDIR}': it holds a '..' "
+    "component, which no install of this project was given")
 endif()
 if(NOT destdir STREQUAL "")
   if(NOT IS_ABSOLUTE "${destdir}")
@@ -289,7 +317,120 @@ function(check_way path)
   endwhile()
 endfunction()
 
-# Each file that is there is the one the install wrote.
+# CMake removes a file by its path, so a user who may change a folder on the way, from
+# "/" to the file, could put a link to another folder in the place of one below it after
+# these checks and before the removal, and have files removed that the install never
+# wrote. Checks cannot win that race; so the uninstall refuses, before it removes
+# anything, when any folder the kernel goes through on the way, or any link it follows,
+# may be changed by anyone but the uninstalling user and root: it belongs to another
+# user, or its group or everyone may write it. A sticky folder that others may write
+# (such as /tmp) lets them add entries but not rename or remove one they do not own, so
+# it is safe for entries of the uninstalling user's or root's, and each entry is checked
+# for its owner in any case. Links are followed as the kernel does, "..", relative and
+# absolute targets included, so the folders checked are the ones the path leads through.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid RESULT_VARIABLE rc
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT rc EQUAL 0 OR NOT uid MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "cannot uninstall: 'id -u' did not say who is uninstalling")
+endif()
+# Sets safe in the caller: ENTRY, a folder or a link, may be changed by no one but the
+# uninstalling user and root. Says why not once for each entry.
+function(check_entry entry)
+  string(MD5 key "${entry}")
+  get_property(known GLOBAL PROPERTY tolvane_entry_${key} SET)
+  if(known)
+    get_property(safe GLOBAL PROPERTY tolvane_entry_${key})
+    set(safe ${safe} PARENT_SCOPE)
+    return()
+  endif()
+  set(others ! -user 0 ! -user ${uid})
+  execute_process(COMMAND find "${entry}" -prune "(" "(" ${others} ")" -o "(" -type d
+                          "(" -perm -0020 -o -perm -0002 ")" ! -perm -1000 ")" ")" -print
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(safe TRUE)
+  if(NOT rc EQUAL 0)
+    string(STRIP "${err}" err)
+    set(why "cannot be looked at (${err})")
+    set(safe FALSE)
+  elseif(NOT out STREQUAL "")
+    execute_process(COMMAND find "${entry}" -prune ${others} -print
+                    OUTPUT_VARIABLE out ERROR_QUIET)
+    if(out STREQUAL "")
+      set(why "may be written by its group or by everyone, and is not sticky")
+    else()
+      set(why "belongs to another user than root and the uninstalling one (${uid})")
+    endif()
+    set(safe FALSE)
+  endif()
+  if(NOT safe)
+    message("Refusing to uninstall: ${entry} ${why}, so another user could put a link "
+      "to another folder in the place of one on the way between these checks and the "
+      "removal; make it changeable by root and user ${uid} alone, then uninstall again")
+  endif()
+  set_property(GLOBAL PROPERTY tolvane_entry_${key} ${safe})
+  set(safe ${safe} PARENT_SCOPE)
+endfunction()
+# Sets steady in the caller: no one but the uninstalling user and root may change where
+# PATH leads, through any folder or link from "/" to the folder holding it.
+function(check_steady path)
+  set(steady TRUE PARENT_SCOPE)
+  check_entry(/)
+  if(NOT safe)
+    set(steady FALSE PARENT_SCOPE)
+  endif()
+  string(REGEX REPLACE "/[^/]*$" "" todo "${path}")
+  set(current "")
+  set(links 0)
+  while(NOT todo STREQUAL "")
+    string(FIND "${todo}" "/" slash)
+    if(slash EQUAL -1)
+      set(name "${todo}")
+      set(todo "")
+    else()
+      string(SUBSTRING "${todo}" 0 ${slash} name)
+      math(EXPR slash "${slash} + 1")
+      string(SUBSTRING "${todo}" ${slash} -1 todo)
+    endif()
+    if(name STREQUAL "" OR name STREQUAL ".")
+      continue()
+    elseif(name STREQUAL "..")
+      string(REGEX REPLACE "/[^/]*$" "" current "${current}")
+      continue()
+    endif()
+    set(entry "${current}/${name}")
+    if(IS_SYMLINK "${entry}")
+      check_entry("${entry}")
+      math(EXPR links "${links} + 1")
+      if(links GREATER 40)
+        message("Refusing to uninstall: the way to ${path} goes through more than 40 "
+                "symbolic links")
+        set(safe FALSE)
+      endif()
+      if(NOT safe)
+        set(steady FALSE PARENT_SCOPE)
+        return()
+      endif()
+      file(READ_SYMLINK "${entry}" target)
+      if(target MATCHES "^/")
+        set(current "")
+      endif()
+      set(todo "${target}/${todo}")
+    elseif(IS_DIRECTORY "${entry}")
+      check_entry("${entry}")
+      if(NOT safe)
+        set(steady FALSE PARENT_SCOPE)
+        return()
+      endif()
+      set(current "${entry}")
+    else()
+      # Nothing is removed below a folder that is not there.
+      return()
+    endif()
+  endwhile()
+endfunction()
+
+# Each file that is there is the one the install wrote, on a way that no one else may
+# change.
 set(changed 0)
 set(file 0)
 while(file LESS count)
@@ -299,6 +440,10 @@ while(file LESS count)
   if(NOT way_ok)
     set(refused TRUE)
   elseif(NOT there_not AND (IS_SYMLINK "${path}" OR EXISTS "${path}"))
+    check_steady("${path}")
+    if(NOT steady)
+      set(refused TRUE)
+    endif()
     set(why "")
     if(type_${file} STREQUAL "symlink")
       if(IS_SYMLINK "${path}")
@@ -334,7 +479,8 @@ while(file LESS count)
 endwhile()
 if(refused)
   message(FATAL_ERROR "${MANIFEST} and ${RECORD} do not name the same files, or name files "
-                      "that are not where the install put them; nothing was removed")
+    "that are not where the install put them, or that lie where others may steer the "
+    "removal; nothing was removed")
 endif()
 if(changed GREATER 0)
   message(FATAL_ERROR "${changed} of the files of the last install changed since, so "

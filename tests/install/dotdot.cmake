@@ -4,6 +4,8 @@
 # or DESTDIR (after a symbolic link, ".." leads up from where the link points, so the
 # files would land elsewhere than the spelling says, while the tool reports the
 # spelling), and a ";" or a line break, at which CMake's list of installed files splits.
+# A DESTDIR is checked with each "\" a "/", as CMake installs into it; a prefix with a
+# "\" is refused, at configure and at install.
 # Configure refuses ".." in the prefix and the staging prefix however the command line
 # spells it, plain -D included, which CMake would otherwise collapse before the project
 # sees it.
@@ -15,10 +17,18 @@ configure_and_build("${build}" "-DCMAKE_INSTALL_PREFIX=${WORK_DIR}/inst/fixed")
 file(MAKE_DIRECTORY "${WORK_DIR}/elsewhere/deep" "${WORK_DIR}/inst")
 file(CREATE_LINK "${WORK_DIR}/elsewhere/deep" "${WORK_DIR}/inst/lnk" SYMBOLIC)
 
-# what | --prefix | DESTDIR; "<semicolon>" stands for ";" and "<newline>" for a line break.
+# what | --prefix | DESTDIR; "<semicolon>" stands for ";", "<newline>" for a line break
+# and "<backslash>" for a "\", which CMake's install takes as a "/" in DESTDIR.
 foreach(case IN ITEMS "--prefix|${WORK_DIR}/inst/lnk/../fixed|"
                       "DESTDIR||${WORK_DIR}/inst/lnk/../stage"
                       "DESTDIR, relative||stage/.."
+                      "DESTDIR ending in /..||${WORK_DIR}/inst/lnk/.."
+                      "DESTDIR with //, /. and /../||${WORK_DIR}//inst/./lnk/..//stage"
+                      "DESTDIR with <backslash>..<backslash>||${WORK_DIR}/inst/lnk<backslash>..<backslash>stage"
+                      "DESTDIR ending in <backslash>..||${WORK_DIR}/inst/lnk<backslash>.."
+                      "DESTDIR with /..<backslash>||${WORK_DIR}/inst/lnk/..<backslash>stage"
+                      "--prefix with a <backslash>|${WORK_DIR}/inst<backslash>fixed|"
+                      "--prefix with <backslash>..<backslash>|${WORK_DIR}/inst/lnk<backslash>..<backslash>fixed|"
                       "--prefix with a semicolon|${WORK_DIR}/inst/fixed<semicolon>|"
                       "--prefix with a semicolon and more|${WORK_DIR}/inst/fixed<semicolon>/bin|"
                       "DESTDIR with a semicolon||${WORK_DIR}/stage<semicolon>"
@@ -27,9 +37,10 @@ foreach(case IN ITEMS "--prefix|${WORK_DIR}/inst/lnk/../fixed|"
   list(GET case 0 what)
   list(GET case 1 prefix)
   list(GET case 2 destdir)
-  foreach(variable IN ITEMS prefix destdir)
+  foreach(variable IN ITEMS what prefix destdir)
     string(REPLACE "<semicolon>" ";" ${variable} "${${variable}}")
     string(REPLACE "<newline>" "\n" ${variable} "${${variable}}")
+    string(REPLACE "<backslash>" "\\" ${variable} "${${variable}}")
   endforeach()
   set(prefix_args "")
   if(NOT prefix STREQUAL "")
@@ -62,6 +73,7 @@ endforeach()
 # Configure: SETTING => the words that must stop it.
 set(refusal "holds a '..' component, which readers resolve in different ways")
 set(split "holds a '<semicolon>' or a line break, at which the install's list of the files")
+set(backslash "holds a '\\', which CMake's install turns into '/'")
 foreach(row IN ITEMS
     "CMAKE_INSTALL_PREFIX=/x/y/../p => CMAKE_INSTALL_PREFIX ${refusal}"
     "CMAKE_INSTALL_PREFIX=/x/y/.. => CMAKE_INSTALL_PREFIX ${refusal}"
@@ -70,8 +82,11 @@ foreach(row IN ITEMS
     "CMAKE_INSTALL_PREFIX:STRING=/x/y/../p => CMAKE_INSTALL_PREFIX ${refusal}"
     "CMAKE_STAGING_PREFIX=/s/t/../u => CMAKE_STAGING_PREFIX ${refusal}"
     "CMAKE_INSTALL_PREFIX=/opt/tree\\<semicolon> => CMAKE_INSTALL_PREFIX ${split}"
-    "CMAKE_STAGING_PREFIX=/s/t\\<semicolon> => CMAKE_STAGING_PREFIX ${split}")
+    "CMAKE_STAGING_PREFIX=/s/t\\<semicolon> => CMAKE_STAGING_PREFIX ${split}"
+    "CMAKE_INSTALL_PREFIX=/x<backslash>p => CMAKE_INSTALL_PREFIX ${backslash}"
+    "CMAKE_STAGING_PREFIX=/s/t<backslash>..<backslash>u => CMAKE_STAGING_PREFIX ${backslash}")
   string(REPLACE "<semicolon>" ";" row "${row}")
+  string(REPLACE "<backslash>" "\\" row "${row}")
   string(FIND "${row}" " => " at)
   string(SUBSTRING "${row}" 0 ${at} setting)
   math(EXPR at "${at} + 4")

@@ -66,9 +66,12 @@ endif()
 # uninstall with, the stage the files land in, and what uninstall must say when it
 # refuses ("" when it must remove the install). The prefix as --prefix spells it, with
 # "//", "/." or a trailing "/", is the configured one, which the manifest then lists in
-# that spelling.
+# that spelling. "<backslash>" stands for a "\", which CMake's install takes as a "/" in
+# DESTDIR, and so does uninstall.
 set(stage "${WORK_DIR}/stage")
-set(odd_stage "${WORK_DIR}/st ${e_acute}")
+# A blank before "д" makes the bytes 20 d0, whose hex holds "0d" across two bytes.
+string(ASCII 208 180 de)
+set(odd_stage "${WORK_DIR}/st ${e_acute} ${de}")
 set(cases
   "into the prefix|||||"
   "into the prefix, spelt with a trailing /||${prefix}/|||"
@@ -76,8 +79,12 @@ set(cases
   "staged|${stage}||${stage}|${stage}|"
   "staged, DESTDIR spelt with //, /. and a trailing /|${stage}//./||${stage}|${stage}|"
   "staged, uninstalled with the DESTDIR spelt with a trailing /|${stage}||${stage}/|${stage}|"
-  "staged into a folder with a blank and é|${odd_stage}||${odd_stage}|${odd_stage}|"
+  "staged into a folder with blanks, é and д|${odd_stage}||${odd_stage}|${odd_stage}|"
   "staged with a relative DESTDIR|stage||${stage}|${stage}|"
+  "staged, DESTDIR spelt with a backslash for a /|${WORK_DIR}<backslash>stage||${stage}|${stage}|"
+  "staged, uninstalled with the DESTDIR spelt with a backslash, // and /.|${stage}||${WORK_DIR}//.<backslash>stage|${stage}|"
+  "staged, uninstalled with a DESTDIR holding /../|${stage}||${stage}/../stage|${stage}|holds a '..' component"
+  "staged, uninstalled with a DESTDIR holding <backslash>..<backslash>|${stage}||${stage}<backslash>..<backslash>stage|${stage}|holds a '..' component"
   "staged, uninstalled with a relative DESTDIR|${stage}||stage|${stage}|the relative DESTDIR 'stage'"
   "staged, uninstalled without DESTDIR|${stage}|||${stage}|was staged with DESTDIR=${stage}: run"
   "into the prefix, uninstalled with a DESTDIR|||${stage}||was not staged")
@@ -89,6 +96,9 @@ foreach(case IN LISTS cases)
   list(GET case 3 uninstall_dest)
   list(GET case 4 dest)
   list(GET case 5 refusal)
+  foreach(variable IN ITEMS what install_dest uninstall_dest)
+    string(REPLACE "<backslash>" "\\" ${variable} "${${variable}}")
+  endforeach()
   set(prefix_args "")
   if(NOT prefix_arg STREQUAL "")
     set(prefix_args --prefix "${prefix_arg}")
@@ -139,6 +149,8 @@ set(cases
   "a line taken out|drop|${prefix}/share/man/man1/tolvane-config.1|does not list ${t}${prefix}/share/man/man1/tolvane-config.1, which the install recorded"
   "a line added to the record alone|record|${prefix}/lib/libother.so.3|does not list ${t}${prefix}/lib/libother.so.3, which the install recorded"
   "a record cut short|cut||is not a record that the install writes"
+  "a carriage return before a line end in the record|cr||is not a record that the install writes (it holds a carriage return)"
+  "the record naming a manifest outside the build folder|manifest||is not a record that the install writes (line 4: no manifest)"
   "the first folder below DESTDIR linked|link|${top}|${t}${top} ${linked}"
   "the prefix linked|link|${prefix}|${t}${prefix} ${linked}"
   "a folder below the prefix linked|link|${prefix}/lib/cmake|${t}${prefix}/lib/cmake ${linked}"
@@ -184,6 +196,16 @@ foreach(case IN LISTS cases)
   elseif(change STREQUAL "cut")
     file(READ "${record}" text)
     string(REGEX REPLACE "[^\n]*\n$" "file regular 12" text "${text}")
+    file(WRITE "${record}" "${text}")
+  elseif(change STREQUAL "cr")
+    # file(READ) would take "\r\n" for "\n", and the DESTDIR for the one uninstall is given.
+    file(READ "${record}" text)
+    string(REPLACE "\ndestdir ${t}\n" "\ndestdir ${t}\r\n" text "${text}")
+    file(WRITE "${record}" "${text}")
+  elseif(change STREQUAL "manifest")
+    file(READ "${record}" text)
+    string(REPLACE "\nmanifest install_manifest.txt\n" "\nmanifest ../install_manifest.txt\n"
+           text "${text}")
     file(WRITE "${record}" "${text}")
   elseif(change STREQUAL "link")
     file(RENAME "${t}${path}" "${moved}")
