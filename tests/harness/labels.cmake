@@ -9,24 +9,7 @@
 # CTEST is ctest.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
-# ctest writes its log into the folder it lists, where the running ctest keeps its own:
-# it lists a copy of the folders' test files instead, which name what they include by
-# its full path.
-function(copy_test_files folder)
-  # A folder without tests may have no file, which ctest passes over too.
-  if(NOT EXISTS "${BUILD_DIR}/${folder}/CTestTestfile.cmake")
-    return()
-  endif()
-  file(READ "${BUILD_DIR}/${folder}/CTestTestfile.cmake" text)
-  file(WRITE "${WORK_DIR}/tree/${folder}/CTestTestfile.cmake" "${text}")
-  string(REGEX MATCHALL "\nsubdirs\\(\"[^\"]*\"\\)" subdirectories "${text}")
-  foreach(line IN LISTS subdirectories)
-    string(REGEX REPLACE "^\nsubdirs\\(\"(.*)\"\\)$" "\\1" subdirectory "${line}")
-    if(NOT IS_ABSOLUTE "${subdirectory}")
-      copy_test_files("${folder}/${subdirectory}")
-    endif()
-  endforeach()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/test_files.cmake")
 copy_test_files(".")
 execute_process(COMMAND "${CTEST}" --test-dir "${WORK_DIR}/tree" --show-only=json-v1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
