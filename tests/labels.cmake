@@ -68,7 +68,7 @@ set(tolvane_label_table
   "^packaging_debian$" "dpkg,builds-project,slow,processors=2,cost=300"
   "^relocatable_places$" "slow,cost=90"
   "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
-  "^harness_(labels|needs|run_sh)$" "plain"
+  "^harness_(labels|needs|run_sh|stopped_run)$" "plain"
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"
   "^packaging_tarball$" "setup"

@@ -24,3 +24,14 @@ if(NOT rc EQUAL 0)
 endif()
 file(WRITE "${ROOT_FILE}" "${root}")
 message(STATUS "test root: ${root}")
+# A run stopped by a signal never gets to test_root_remove: a guard removes the root once
+# this ctest has gone (tests/root/guard.sh), unless it is to be kept.
+if("$ENV{TOLVANE_KEEP_TEST_ROOT}" STREQUAL "")
+  execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/guard.sh" start "${root}"
+                          "${ROOT_FILE}.guard" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE "${root}")
+    file(REMOVE "${ROOT_FILE}")
+    message(FATAL_ERROR "cannot start the guard of the test root")
+  endif()
+endif()
