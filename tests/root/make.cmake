@@ -29,9 +29,10 @@ message(STATUS "test root: ${root}")
 if("$ENV{TOLVANE_KEEP_TEST_ROOT}" STREQUAL "")
   execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/guard.sh" start "${root}"
                           "${ROOT_FILE}.guard" RESULT_VARIABLE rc)
+  # Where it cannot run (no /proc, no setsid), the tests still can: only a stopped run
+  # would leave the root behind.
   if(NOT rc EQUAL 0)
-    file(REMOVE_RECURSE "${root}")
-    file(REMOVE "${ROOT_FILE}")
-    message(FATAL_ERROR "cannot start the guard of the test root")
+    message(WARNING "no guard for the test root, which a run stopped by a signal leaves "
+                    "behind: ${root}")
   endif()
 endif()
