@@ -34,11 +34,14 @@
 # fixtures too, so that ctest -LE <label> leaves out every test that needs the label's
 # need; a fixture test takes the cost of the costliest test that needs it.
 #
-# ctest starts the costliest tests first. The long ones (a cost row each) run a nested
-# build and suite with jobs of their own, but they ask for two processors only: a test
-# that asks for more than are free is passed over while one-processor tests take each
-# processor that comes free, so that the long tests would start last and run one or two
-# at a time.
+# ctest starts the costliest tests first, but passes over a test that asks for more
+# processors than are free while one-processor tests take each processor that comes free,
+# so that a long test that asked for several would start last, and on few processors only
+# after every short one. So the long ones (a cost row each), which run a nested build and
+# suite with jobs of their own, ask for two processors only (PROCESSORS, which a plain
+# ctest -j counts), and every test with a cost, their fixtures too, for one slot of the
+# presets' resource file: it starts on the first processor that is free, before the
+# short tests, and the long tests run side by side on any number of processors.
 set(tolvane_label_table
   "^test_root_(make|remove)$" "setup"
   "^(links_only_libc|hardening_(tool|flags|relro_mapped)|cost_hyperfine_report)$" "plain"
@@ -238,9 +241,9 @@ function(tolvane_labels_script tests slots script_out)
       set(cost "${lent}")
     endif()
     # A test asks for no more processors than the machine has, or ctest would never
-    # find them free and would fail it.
+    # find them free and would fail it; one with a cost asks for one (above).
     set(slots_asked 1)
-    if(NOT processors STREQUAL "")
+    if(NOT processors STREQUAL "" AND cost STREQUAL "")
       set(slots_asked ${processors})
     endif()
     if(slots_asked GREATER slots)

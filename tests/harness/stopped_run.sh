@@ -3,10 +3,11 @@
 # A ctest run stopped by a signal leaves nothing in TMPDIR: its test root's guard
 # (tests/root/guard.sh) removes the root once ctest has gone, after the last process that
 # works below it. A run of the test root's fixtures around a long test, in WORK/tree with
-# WORK/tmp as TMPDIR, is stopped in three ways while the long test runs: SIGINT to its
-# process group (Ctrl-C), after which ctest runs test_root_remove itself, which stops the
-# guard; SIGTERM to the group (a time limit), after which it does not; and SIGKILL to
-# ctest alone, whose long test then runs on in the root for a few seconds.
+# WORK/tmp as TMPDIR, is stopped in three ways while the long test runs: SIGHUP and
+# SIGTERM to its process group (a closed terminal, a time limit), and SIGKILL to ctest
+# alone, whose long test then runs on in the root for a few seconds. (Not SIGINT, as
+# Ctrl-C sends it: ctest started in the background of a script ignores it, as POSIX has
+# it, and no script can undo that; the guard sees ctest end by any signal alike.)
 #
 #   sh stopped_run.sh SOURCE_DIR WORK_DIR CTEST CMAKE
 set -eu
@@ -77,7 +78,7 @@ TESTS
     fi
 }
 
-stop_run INT group 60
+stop_run HUP group 60
 stop_run TERM group 60
 stop_run KILL ctest 5
 rm -rf "$tmp"
