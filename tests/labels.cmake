@@ -59,6 +59,7 @@ set(tolvane_label_table
   "^consumer_autoconf_" "autoconf"
   "^cost_(floor|relocatable|benchmark)$" "valgrind"
   "^cost_(relocatable|benchmark)$" "builds-project"
+  "^cost_benchmark$" "root-or-userns"
   "^musl" "musl"
   "^musl(_static)?_build$|^musl_static_(install|relocatable)$" "builds-project"
   "^musl(_static)?_(Driver|Report|Output|HostileInput)$|^musl_static_(install|relocatable)$" "root-or-userns"
