@@ -28,7 +28,10 @@ ${ARGN}
   file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 stand_in("${bin}/apt-get" apt-get 1)
-stand_in("${bin}/cmake" cmake 3)
+# The workflow's JUnit file, where JUNIT names one, as a test preset writes it.
+stand_in("${bin}/cmake" cmake 3 "if [ -n \"\${JUNIT:-}\" ] && [ \"$1\" = --workflow ]; then
+    mkdir -p \"build/$3/Testing\" && cp \"$JUNIT\" \"build/$3/Testing/junit.xml\"
+fi")
 # 7 processors, and root, as the steps for the ordinary user need, whoever runs the test,
 # unless a case says FAKE_UID.
 file(WRITE "${bin}/nproc" "#!/bin/sh\necho 7\n")
@@ -37,6 +40,8 @@ file(CHMOD "${bin}/nproc" "${bin}/id" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_E
 stand_in("${tree}/tests/packaging/flags.sh" flags.sh 0)
 stand_in("${tree}/tests/unprivileged/check.sh" check.sh 0)
 stand_in("${tree}/tests/unprivileged/run.sh" unprivileged 0)
+# The machine has the needs that HAVE names.
+file(WRITE "${tree}/tests/need.sh" "case \" $HAVE \" in *\" $1 \"*) exit 0 ;; esac\nexit 77\n")
 
 file(STRINGS "${SOURCE_DIR}/tests/packages" packages REGEX "^[^#]")
 list(JOIN packages " " packages)
@@ -110,6 +115,52 @@ foreach(at RANGE 0 ${last} 7)
         fail("${name}: the list of failures at the end:\n--- got ---\n${err}\n"
              "--- expected at the end ---\ntests/run.sh: ${expected_failed}")
       endif()
+    endif()
+  endif()
+endforeach()
+# The tests a workflow skipped are listed with their reasons; one skipped for want of a
+# need that the machine has fails the workflow, one whose reason names no need does not.
+file(WRITE "${WORK_DIR}/junit.xml" [=[<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="Linux-c++" tests="3" failures="0" disabled="0" skipped="2">
+	<testcase name="files_Report" classname="files_Report" time="0.001" status="notrun">
+		<skipped message="SKIP_RETURN_CODE=77"/>
+		<system-out>tolvane-test skipped: needs root-or-userns: no private mount namespace (unshare: No space left on device)
+</system-out>
+	</testcase>
+	<testcase name="packaging_rpm" classname="packaging_rpm" time="1" status="notrun">
+		<skipped message="Regular Expression Skip"/>
+		<system-out>-- making the package
+package build skipped: no &quot;user&quot; namespace
+</system-out>
+	</testcase>
+	<testcase name="links_only_libc" classname="links_only_libc" time="0.01" status="run">
+		<system-out>-- needs libc.so.6
+</system-out>
+	</testcase>
+</testsuite>
+]=])
+set(listing "== the ci workflow skipped:
+    files_Report: tolvane-test skipped: needs root-or-userns: no private mount namespace (unshare: No space left on device)
+    packaging_rpm: package build skipped: no \"user\" namespace
+")
+foreach(have IN ITEMS "" root-or-userns)
+  file(REMOVE "${log}")
+  file(TOUCH "${log}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=CTEST_PARALLEL_LEVEL "PATH=${bin}:$ENV{PATH}"
+            "LOG=${log}" FAIL= TOLVANE_NO_INSTALL=1 "JUNIT=${WORK_DIR}/junit.xml" "HAVE=${have}"
+            sh "${tree}/tests/run.sh" ci
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${out}" "${listing}" at)
+  if(at EQUAL -1)
+    fail("skips, the machine having '${have}': no list of the skipped tests:\n${out}")
+  endif()
+  if(have STREQUAL "")
+    expect("skips for want of what the machine lacks: status" "${status}" "0")
+  else()
+    expect("a skip for want of what the machine has: status" "${status}" "1")
+    if(NOT err MATCHES "tests/run.sh: these failed:\n    the ci workflow: files_Report skipped, but this machine has root-or-userns\n$")
+      fail("a skip for want of what the machine has: the list of failures:\n${err}")
     endif()
   endif()
 endforeach()

@@ -24,3 +24,15 @@ if(NOT rc EQUAL 0)
 endif()
 file(WRITE "${ROOT_FILE}" "${root}")
 message(STATUS "test root: ${root}")
+# A run stopped by a signal never gets to test_root_remove: a guard removes the root once
+# this ctest has gone (tests/root/guard.sh), unless it is to be kept.
+if("$ENV{TOLVANE_KEEP_TEST_ROOT}" STREQUAL "")
+  execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/guard.sh" start "${root}"
+                          "${ROOT_FILE}.guard" RESULT_VARIABLE rc)
+  # Where it cannot run (no /proc, no setsid), the tests still can: only a stopped run
+  # would leave the root behind.
+  if(NOT rc EQUAL 0)
+    message(WARNING "no guard for the test root, which a run stopped by a signal leaves "
+                    "behind: ${root}")
+  endif()
+endif()

@@ -7,6 +7,9 @@ if(NOT EXISTS "${ROOT_FILE}")
   return()
 endif()
 file(READ "${ROOT_FILE}" root)
+# Its guard first, which would otherwise remove it too once ctest has gone.
+execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/guard.sh" stop "${root}"
+                        "${ROOT_FILE}.guard")
 if(NOT "$ENV{TOLVANE_KEEP_TEST_ROOT}" STREQUAL "")
   message(STATUS "kept the test root: ${root}")
   return()
