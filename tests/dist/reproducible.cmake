@@ -148,11 +148,11 @@ if(NOT snapshot MATCHES "\nsnapshot of commit ${origin_commit} with uncommitted 
   fail("a changed clone's tarball does not say it is a snapshot of the change:\n${snapshot}")
 endif()
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -DRELEASE=ON "-DTARBALL=${ta}" "-DWORK=${WORK_DIR}/check"
-          "-DGENERATOR=${GENERATOR}" -P "${SOURCE_DIR}/cmake/distcheck.cmake"
+  COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${CMAKE_COMMAND}" --build "${WORK_DIR}/a-build"
+          --target distcheck
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(rc EQUAL 0 OR NOT out MATCHES "is not a release")
-  fail("the distcheck target's check took a snapshot for a release (${rc}):\n${out}")
+  fail("the distcheck target took a snapshot for a release (${rc}):\n${out}")
 endif()
 
 # An untracked file leaves a release one, stays out of it, and is named.
@@ -165,9 +165,104 @@ if(NOT dist_log MATCHES "not committed and not in the tarball: forgotten\\.txt")
   fail("dist did not name the untracked file it left out:\n${dist_log}")
 endif()
 
+# What the machine, the user and the clone set for git, tar and gzip: each row leaves the
+# release the commit's bytes, or dist refuses it naming the cause and writes no tarball.
+# The rows share clone a, at a commit carrying a signature (that no key here verifies)
+# so that log.showSignature has something to show, and made into a folder whose path
+# holds glob characters. The first row, with none of the settings, gives the bytes the
+# others must match.
+git_in("${a}" cat-file commit HEAD)
+string(REGEX REPLACE "(\ncommitter [^\n]*\n)" "\\1gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEzBAABCAAdFiEE\n -----END PGP SIGNATURE-----\n"
+       signed "${git_out}")
+file(WRITE "${WORK_DIR}/signed-commit" "${signed}")
+git_in("${a}" hash-object -t commit -w "${WORK_DIR}/signed-commit")
+string(STRIP "${git_out}" signed_commit)
+git_in("${a}" checkout -q --detach "${signed_commit}")
+set(settings "${WORK_DIR}/settings")
+file(WRITE "${settings}/crlf" "* text eol=crlf\n")
+file(WRITE "${settings}/ignore" "CMakeLists.txt export-ignore\n*.md export-ignore\n* export-subst\n")
+file(WRITE "${settings}/attributes.gitconfig" "[core]\n\tattributesFile = ${settings}/crlf\n")
+file(WRITE "${settings}/signature.gitconfig" "[log]\n\tshowSignature = true\n")
+# A gzip that is not GNU gzip, as busybox's would be: its own version line, other bytes.
+find_program(real_gzip gzip REQUIRED)
+file(WRITE "${settings}/other gzip/gzip" "#!/bin/sh
+if [ \"$1\" = --version ]; then echo 'BusyBox v1.36.1 (multi-call binary)'; exit 0; fi
+exec '${real_gzip}' \"$@\" -1
+")
+file(CHMOD "${settings}/other gzip/gzip" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(row_out "${WORK_DIR}/out [1]*?")
+set(row_tarball "${row_out}/${tarball_name}")
+
+# Runs dist on clone a with its .git/info/attributes copied from the settings file
+# INFO ("" for none) and the environment ARGN. EXPECT is "same" for the first row's bytes
+# (the first row sets them) or a pattern of the refusal.
+function(setting_row what info expect)
+  if(info STREQUAL "")
+    file(REMOVE "${a}/.git/info/attributes")
+  else()
+    file(COPY_FILE "${settings}/${info}" "${a}/.git/info/attributes")
+  endif()
+  file(REMOVE_RECURSE "${row_out}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env ${git_env} ${ARGN}
+            "${CMAKE_COMMAND}" "-DSOURCE_DIR=${a}" "-DOUT_DIR=${row_out}" -DNAME=tolvane-config
+            "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  if(expect STREQUAL "same")
+    if(NOT rc EQUAL 0)
+      fail("dist with ${what} failed (${rc}):\n${out}")
+      return()
+    endif()
+    file(SHA256 "${row_tarball}" sum)
+    if(signed_sum STREQUAL "")
+      # The first row's tarball holds what clone a's release does, the commit being
+      # another one of the same tree.
+      foreach(tarball IN ITEMS row_tarball ta)
+        execute_process(COMMAND tar -tzf "${${tarball}}" OUTPUT_VARIABLE names_${tarball})
+        execute_process(COMMAND tar -xOzf "${${tarball}}" "${top}/MANIFEST"
+                        OUTPUT_VARIABLE manifest_${tarball})
+      endforeach()
+      expect("the names in the tarball of ${row_out}" "${names_row_tarball}" "${names_ta}")
+      expect("the MANIFEST in the tarball of ${row_out}" "${manifest_row_tarball}"
+             "${manifest_ta}")
+      set(signed_sum "${sum}" PARENT_SCOPE)
+    elseif(NOT sum STREQUAL signed_sum)
+      execute_process(COMMAND tar -tzf "${row_tarball}" OUTPUT_VARIABLE names)
+      string(LENGTH "${names}" length)
+      fail("dist with ${what} made other bytes (${sum}, not ${signed_sum}); it holds "
+           "${length} bytes of names:\n${out}")
+    endif()
+  elseif(rc EQUAL 0 OR NOT out MATCHES "${expect}" OR EXISTS "${row_tarball}")
+    fail("dist with ${what} was not refused as '${expect}' (${rc}):\n${out}")
+  endif()
+endfunction()
+
+set(signed_sum "")
+setting_row("none of the settings" "" same)
+setting_row("the clone's info/attributes converting line ends" crlf same)
+setting_row("the clone's info/attributes with export-ignore and export-subst" ignore same)
+setting_row("the user's core.attributesFile" "" same "GIT_CONFIG_GLOBAL=${settings}/attributes.gitconfig")
+setting_row("the machine's core.attributesFile" "" same GIT_CONFIG_NOSYSTEM=
+            "GIT_CONFIG_SYSTEM=${settings}/attributes.gitconfig")
+setting_row("log.showSignature" "" same "GIT_CONFIG_GLOBAL=${settings}/signature.gitconfig")
+setting_row("GZIP" "" same GZIP=--rsyncable GZIP_OPT=-1)
+setting_row("TAR_OPTIONS" "" same "TAR_OPTIONS=--exclude=*.md --owner=1000")
+setting_row("another gzip first on PATH" "" "needs GNU gzip.*other gzip/gzip is not \\(BusyBox"
+            "PATH=${settings}/other gzip:$ENV{PATH}")
+file(REMOVE "${a}/.git/info/attributes")
+# The clone moved to a folder whose path holds glob characters and a blank.
+set(a_moved "${WORK_DIR}/a [a-z]* ?")
+file(RENAME "${a}" "${a_moved}")
+set(a "${a_moved}")
+setting_row("the clone at a path of glob characters" "" same)
+if(signed_sum STREQUAL "")
+  fail("the first row made no tarball for the others to match")
+endif()
+
 # An unpacked tarball with a changed file is refused, naming it: it would go out under
 # the release's name with other contents.
-set(unpacked "${WORK_DIR}/unpacked")
+set(unpacked "${WORK_DIR}/unpacked [u]*?")
 file(MAKE_DIRECTORY "${unpacked}")
 run_checked("unpacking" tar -xzf "${ta}" -C "${unpacked}")
 file(APPEND "${unpacked}/${top}/src/main.cpp" "// changed\n")
@@ -175,6 +270,7 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${unpacked}/${top}" "-DOUT_DIR=${WORK_DIR}/re"
           -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " out "${out}")
 if(rc EQUAL 0 OR NOT out MATCHES "differ from its MANIFEST" OR NOT out MATCHES "src/main\\.cpp")
   fail("dist remade a changed unpacked tarball (${rc}):\n${out}")
 endif()
@@ -185,7 +281,7 @@ endif()
 # A copy without git and without the tarball's own files is a snapshot that says so, at
 # the time SOURCE_DATE_EPOCH gives; build trees in it (build/, and any folder holding a
 # CMakeCache.txt) stay out.
-set(copy "${WORK_DIR}/copy")
+set(copy "${WORK_DIR}/copy [c]*?")
 file(MAKE_DIRECTORY "${copy}")
 run_checked("unpacking" tar -xzf "${ta}" --strip-components=1 -C "${copy}")
 file(REMOVE "${copy}/MANIFEST" "${copy}/.tarball-version")
@@ -209,5 +305,8 @@ else()
   if(copy_names MATCHES "leftover|out of tree")
     fail("the copy's snapshot holds its build trees:\n${copy_names}")
   endif()
+  # Every file of the release, and no other, though the copy's path holds glob characters.
+  execute_process(COMMAND tar -tzf "${ta}" OUTPUT_VARIABLE release_names)
+  expect("the copy's files, against the release's" "${copy_names}" "${release_names}")
 endif()
 finish_test()
