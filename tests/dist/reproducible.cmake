@@ -7,7 +7,9 @@
 # .tarball-version, and nothing only git needs. Then what dist makes of trees that are
 # not a commit: a clone with a changed file is a snapshot, which the distcheck target
 # refuses; an untracked file stays out of a release and is named; an unpacked tarball
-# with a changed file is refused.
+# with a changed file is refused. Between them, one row for each setting of the clone, the
+# user and the machine that git, tar and gzip read, and a clone at a path of glob
+# characters: the same bytes, or a refusal that names the cause.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 set(origin "${WORK_DIR}/origin")
