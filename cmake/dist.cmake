@@ -40,9 +40,11 @@ set(stage "${OUT_DIR}/dist-stage")
 set(tree "${stage}/${top}")
 set(ENV{LC_ALL} C)
 # What tar and gzip take from the environment would change the bytes: TAR_OPTIONS can
-# leave files out or store other owners, GZIP and GZIP_OPT another way of compressing.
-# The system's attributes file would be read by git's status.
-foreach(variable IN ITEMS TAR_OPTIONS GZIP GZIP_OPT)
+# leave files out or store other owners, GZIP ask for another way of compressing. Where
+# git's own variables name a repository, index or work tree (a hook sets them), git
+# would read those and not SOURCE_DIR. The machine's attributes file would be read by
+# git's status.
+foreach(variable IN ITEMS TAR_OPTIONS GZIP GIT_DIR GIT_INDEX_FILE GIT_WORK_TREE)
   unset(ENV{${variable}})
 endforeach()
 set(ENV{GIT_ATTR_NOSYSTEM} 1)
@@ -58,10 +60,9 @@ if(NOT tar_version MATCHES "GNU tar")
 endif()
 # Another gzip (busybox's, pigz) writes other bytes for the same tar stream, so the
 # checksum a release was published with would not match a tarball made again.
-execute_process(COMMAND "${GZIP}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE gzip_version
+execute_process(COMMAND "${GZIP}" --version OUTPUT_VARIABLE gzip_version
                 ERROR_VARIABLE gzip_version)
-if(NOT rc EQUAL 0 OR NOT gzip_version MATCHES "^gzip [0-9]"
-   OR NOT gzip_version MATCHES "Free Software Foundation")
+if(NOT gzip_version MATCHES "^gzip [0-9][^\n]*\nCopyright [^\n]* Free Software Foundation")
   string(REGEX REPLACE "\n.*" "" gzip_version "${gzip_version}")
   message(FATAL_ERROR "dist needs GNU gzip, whose output the release's checksum is of; "
                       "${GZIP} is not (${gzip_version})")

@@ -126,18 +126,29 @@ done
                     OUTPUT_QUIET ERROR_QUIET)
     if(rc EQUAL 0)
       set(namespace TRUE)
+      message(STATUS "distcheck: the unpacked tree is read-only in a mount namespace")
     else()
       # Modes bind root only without the capabilities that override them; dropped from
-      # the bounding set, they are gone from every program the rest runs.
+      # the bounding set, they are gone from every program the rest runs. setpriv leaves
+      # the set as it is, and says nothing, where it may not change it (no CAP_SETPCAP):
+      # whether a folder of mode 0555 stops it tells.
+      set(probe "${WORK}/read-only probe")
+      file(MAKE_DIRECTORY "${probe}")
+      file(CHMOD "${probe}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ
+           GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
       execute_process(COMMAND setpriv --bounding-set=-dac_override,-dac_read_search,-fowner
-                              true RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+                              sh -c "! touch \"$1/written\" 2>/dev/null" sh "${probe}"
+                      RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+      file(REMOVE_RECURSE "${probe}")
       if(NOT rc EQUAL 0)
         message(FATAL_ERROR "distcheck: as root it needs either a mount namespace of its "
                             "own (unshare --mount, CAP_SYS_ADMIN) or setpriv able to drop "
                             "CAP_DAC_OVERRIDE (CAP_SETPCAP) to make ${source_parent} "
-                            "read-only; this machine allows neither (${err})")
+                            "read-only; this machine allows neither")
       endif()
       list(PREPEND inner setpriv --bounding-set=-dac_override,-dac_read_search,-fowner)
+      message(STATUS "distcheck: no mount namespace allowed, so the unpacked tree is "
+                     "read-only by its modes, for root without CAP_DAC_OVERRIDE")
     endif()
   endif()
   if(namespace)

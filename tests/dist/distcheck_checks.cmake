@@ -4,7 +4,8 @@
 # has a test, installs a file deep below its prefix, has an uninstall target and makes
 # itself again with this project's dist.cmake. The distcheck's folder holds glob
 # characters and a blank. Its tarball passes; as root, also without CAP_SYS_ADMIN, which
-# a default container lacks. Refused, each naming the cause: a .sha256 of other bytes, a
+# a default container lacks (and refused without CAP_SETPCAP too, which it would need to
+# drop the capabilities that override file modes). Refused, each naming the cause: a .sha256 of other bytes, a
 # tarball with more than its one top folder, a tarball whose remade bytes differ, and an
 # uninstall that leaves a file deep in the stage.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
@@ -80,6 +81,7 @@ function(distcheck_row what tarball expect)
             -P "${SOURCE_DIR}/cmake/distcheck.cmake"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  set(row_out "${out}" PARENT_SCOPE)
   if(expect STREQUAL "passes")
     if(NOT rc EQUAL 0 OR NOT out MATCHES "fixture-1\\.tar\\.gz builds, passes the suite")
       fail("the distcheck of ${what} failed (${rc}):\n${out}")
@@ -92,8 +94,22 @@ endfunction()
 distcheck_row("the fixture" "${good}" passes)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid STREQUAL "0")
+  # Root takes the mount namespace where the machine allows one.
+  execute_process(COMMAND unshare --mount --propagation private true RESULT_VARIABLE rc
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(rc EQUAL 0 AND NOT row_out MATCHES "read-only in a mount namespace")
+    fail("the distcheck as root did not use the mount namespace it could have:\n${row_out}")
+  endif()
   distcheck_row("the fixture as root without CAP_SYS_ADMIN" "${good}" passes
                 setpriv --bounding-set=-sys_admin)
+  if(NOT row_out MATCHES "read-only by its modes, for root without CAP_DAC_OVERRIDE")
+    fail("the distcheck as root without CAP_SYS_ADMIN did not say how it made the tree "
+         "read-only:\n${row_out}")
+  endif()
+  # Nor able to drop capabilities: refused before anything is built.
+  distcheck_row("the fixture as root without CAP_SYS_ADMIN and CAP_SETPCAP" "${good}"
+                "as root it needs either a mount namespace .* this machine allows neither"
+                setpriv --bounding-set=-sys_admin,-setpcap)
 else()
   message(STATUS "not root: the run without CAP_SYS_ADMIN is root's")
 endif()

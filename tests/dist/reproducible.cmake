@@ -250,6 +250,10 @@ setting_row("the machine's core.attributesFile" "" same GIT_CONFIG_NOSYSTEM=
 setting_row("log.showSignature" "" same "GIT_CONFIG_GLOBAL=${settings}/signature.gitconfig")
 setting_row("GZIP" "" same GZIP=--rsyncable GZIP_OPT=-1)
 setting_row("TAR_OPTIONS" "" same "TAR_OPTIONS=--exclude=*.md --owner=1000")
+# As a hook of another repository would have them.
+setting_row("git's repository, index and work tree variables" "" same
+            "GIT_DIR=${origin}/.git" "GIT_INDEX_FILE=${WORK_DIR}/no index"
+            "GIT_WORK_TREE=${settings}")
 setting_row("another gzip first on PATH" "" "needs GNU gzip.*other gzip/gzip is not \\(BusyBox"
             "PATH=${settings}/other gzip:$ENV{PATH}")
 file(REMOVE "${a}/.git/info/attributes")
@@ -261,6 +265,30 @@ setting_row("the clone at a path of glob characters" "" same)
 if(signed_sum STREQUAL "")
   fail("the first row made no tarball for the others to match")
 endif()
+# A commit holding a symbolic link: a release carries plain files only.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E echo_append LICENSE
+                COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" hash-object -w --stdin
+                OUTPUT_VARIABLE link_blob OUTPUT_STRIP_TRAILING_WHITESPACE)
+git_in("${a}" ls-tree HEAD)
+file(WRITE "${WORK_DIR}/link-tree" "${git_out}120000 blob ${link_blob}\tlink\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" mktree
+                INPUT_FILE "${WORK_DIR}/link-tree" OUTPUT_VARIABLE link_tree
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+git_in("${a}" commit-tree -p HEAD -m "A link" "${link_tree}")
+string(STRIP "${git_out}" link_commit)
+git_in("${a}" checkout -q --detach "${link_commit}")
+setting_row("a commit holding a link" "" "cannot carry as a plain file .*120000 blob [0-9a-f]+.link")
+git_in("${a}" checkout -q --detach "${signed_commit}")
+# A clone that lost the object of a file it has checked out: git's status does not read
+# it, so only reading it tells.
+git_in("${a}" rev-parse HEAD:CMakeLists.txt)
+string(REGEX MATCH "^(..)([0-9a-f]+)" object "${git_out}")
+set(object "${a}/.git/objects/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+if(NOT EXISTS "${object}")
+  fail("CMakeLists.txt's object is not loose in clone a: ${object}")
+endif()
+file(REMOVE "${object}")
+setting_row("a clone missing an object" "" "reading CMakeLists\\.txt of [0-9a-f]+ failed")
 
 # An unpacked tarball with a changed file is refused, naming it: it would go out under
 # the release's name with other contents.
