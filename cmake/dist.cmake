@@ -68,8 +68,9 @@ if(NOT gzip_version MATCHES "^gzip [0-9][^\n]*\nCopyright [^\n]* Free Software F
                       "${GZIP} is not (${gzip_version})")
 endif()
 
-# PATH as a glob that matches PATH alone: file(GLOB) reads [, ], *, ? (and a backslash
-# before them) in any part of its pattern, the folder names included.
+# Sets OUT to a glob pattern that matches the path PATH and nothing else: file(GLOB) reads
+# [, ], *, ? (and a backslash before them) in any part of its pattern, folder names
+# included, so that a build folder named "x [1]" would otherwise match nothing.
 function(glob_literal path out)
   string(REGEX REPLACE "([][*?\\\\])" "[\\1]" path "${path}")
   set(${out} "${path}" PARENT_SCOPE)

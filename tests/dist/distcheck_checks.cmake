@@ -5,9 +5,9 @@
 # itself again with this project's dist.cmake. The distcheck's folder holds glob
 # characters and a blank. Its tarball passes; as root, also without CAP_SYS_ADMIN, which
 # a default container lacks (and refused without CAP_SETPCAP too, which it would need to
-# drop the capabilities that override file modes). Refused, each naming the cause: a .sha256 of other bytes, a
-# tarball with more than its one top folder, a tarball whose remade bytes differ, and an
-# uninstall that leaves a file deep in the stage.
+# drop the capabilities that override file modes). Refused, each naming the cause: a
+# .sha256 of other bytes, a tarball with more than its one top folder, a tarball whose
+# remade bytes differ, and an uninstall that leaves a file deep in the stage.
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 # The small project, its uninstall leaving left.txt where it installs one.
@@ -123,5 +123,6 @@ changed_copy("recompressed")
 distcheck_row("a tarball that is not what its files make" "${copied}"
               "fixture-1\\.tar\\.gz made again from the unpacked tree differs")
 distcheck_row("a fixture whose uninstall leaves a file" "${leaving}"
-              "files left after the uninstall: .*/check \\[w\\]\\*\\? it/stage/usr/local/share/fixture/deep/er/left\\.txt")
+              "files left after the uninstall: .*/check \\[w\\]\\*\\? it/stage/usr/local/share/\
+fixture/deep/er/left\\.txt")
 finish_test()

@@ -174,7 +174,8 @@ endif()
 # holds glob characters. The first row, with none of the settings, gives the bytes the
 # others must match.
 git_in("${a}" cat-file commit HEAD)
-string(REGEX REPLACE "(\ncommitter [^\n]*\n)" "\\1gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEzBAABCAAdFiEE\n -----END PGP SIGNATURE-----\n"
+string(REGEX REPLACE "(\ncommitter [^\n]*\n)"
+       "\\1gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEzBAABCAAdFiEE\n -----END PGP SIGNATURE-----\n"
        signed "${git_out}")
 file(WRITE "${WORK_DIR}/signed-commit" "${signed}")
 git_in("${a}" hash-object -t commit -w "${WORK_DIR}/signed-commit")
@@ -231,9 +232,10 @@ function(setting_row what info expect)
       set(signed_sum "${sum}" PARENT_SCOPE)
     elseif(NOT sum STREQUAL signed_sum)
       execute_process(COMMAND tar -tzf "${row_tarball}" OUTPUT_VARIABLE names)
-      string(LENGTH "${names}" length)
-      fail("dist with ${what} made other bytes (${sum}, not ${signed_sum}); it holds "
-           "${length} bytes of names:\n${out}")
+      string(REGEX MATCHALL "\n" entries "${names}")
+      list(LENGTH entries entries)
+      fail("dist with ${what} made other bytes (${sum}, not ${signed_sum}), ${entries} "
+           "entries:\n${out}")
     endif()
   elseif(rc EQUAL 0 OR NOT out MATCHES "${expect}" OR EXISTS "${row_tarball}")
     fail("dist with ${what} was not refused as '${expect}' (${rc}):\n${out}")
@@ -244,7 +246,8 @@ set(signed_sum "")
 setting_row("none of the settings" "" same)
 setting_row("the clone's info/attributes converting line ends" crlf same)
 setting_row("the clone's info/attributes with export-ignore and export-subst" ignore same)
-setting_row("the user's core.attributesFile" "" same "GIT_CONFIG_GLOBAL=${settings}/attributes.gitconfig")
+setting_row("the user's core.attributesFile" "" same
+            "GIT_CONFIG_GLOBAL=${settings}/attributes.gitconfig")
 setting_row("the machine's core.attributesFile" "" same GIT_CONFIG_NOSYSTEM=
             "GIT_CONFIG_SYSTEM=${settings}/attributes.gitconfig")
 setting_row("log.showSignature" "" same "GIT_CONFIG_GLOBAL=${settings}/signature.gitconfig")
@@ -267,7 +270,8 @@ if(signed_sum STREQUAL "")
 endif()
 # A commit holding a symbolic link: a release carries plain files only.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E echo_append LICENSE
-                COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" hash-object -w --stdin
+                COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}"
+                        hash-object -w --stdin
                 OUTPUT_VARIABLE link_blob OUTPUT_STRIP_TRAILING_WHITESPACE)
 git_in("${a}" ls-tree HEAD)
 file(WRITE "${WORK_DIR}/link-tree" "${git_out}120000 blob ${link_blob}\tlink\n")
@@ -277,7 +281,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" 
 git_in("${a}" commit-tree -p HEAD -m "A link" "${link_tree}")
 string(STRIP "${git_out}" link_commit)
 git_in("${a}" checkout -q --detach "${link_commit}")
-setting_row("a commit holding a link" "" "cannot carry as a plain file .*120000 blob [0-9a-f]+.link")
+setting_row("a commit holding a link" ""
+            "cannot carry as a plain file .*120000 blob [0-9a-f]+.link")
 git_in("${a}" checkout -q --detach "${signed_commit}")
 # A clone that lost the object of a file it has checked out: git's status does not read
 # it, so only reading it tells.
