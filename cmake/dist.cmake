@@ -116,7 +116,10 @@ file(MAKE_DIRECTORY "${tree}")
 # Build trees inside the source tree stay out of a snapshot: this build's, wherever it
 # lies, and any folder holding a CMakeCache.txt.
 set(build_dirs build)
-file(RELATIVE_PATH out_rel "${SOURCE_DIR}" "${OUT_DIR}")
+# Where either is reached through a link, the folders they really are tell.
+file(REAL_PATH "${SOURCE_DIR}" source_real)
+file(REAL_PATH "${OUT_DIR}" out_real)
+file(RELATIVE_PATH out_rel "${source_real}" "${out_real}")
 if(NOT out_rel MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${out_rel}" AND NOT out_rel STREQUAL "")
   list(APPEND build_dirs "${out_rel}")
 endif()

@@ -315,29 +315,37 @@ endif()
 
 # A copy without git and without the tarball's own files is a snapshot that says so, at
 # the time SOURCE_DATE_EPOCH gives; build trees in it (build/, and any folder holding a
-# CMakeCache.txt) stay out.
+# CMakeCache.txt) stay out, and so does the folder dist writes to, here inside the copy
+# and named through a link, where a second run finds the first one's tarball.
 set(copy "${WORK_DIR}/copy [c]*?")
+set(copy_out "${WORK_DIR}/copy link/out")
 file(MAKE_DIRECTORY "${copy}")
 run_checked("unpacking" tar -xzf "${ta}" --strip-components=1 -C "${copy}")
 file(REMOVE "${copy}/MANIFEST" "${copy}/.tarball-version")
 file(WRITE "${copy}/build/leftover.o" "")
 file(WRITE "${copy}/out of tree/CMakeCache.txt" "")
 file(WRITE "${copy}/out of tree/tool" "")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=1798000123
-          "${CMAKE_COMMAND}" "-DSOURCE_DIR=${copy}" "-DOUT_DIR=${WORK_DIR}/copy-out"
-          -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(CREATE_LINK "${copy}" "${WORK_DIR}/copy link" SYMBOLIC)
+foreach(run IN ITEMS first second)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=1798000123
+            "${CMAKE_COMMAND}" "-DSOURCE_DIR=${copy}" "-DOUT_DIR=${copy_out}"
+            -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    break()
+  endif()
+endforeach()
 if(NOT rc EQUAL 0)
   fail("dist of a copy without git failed (${rc}):\n${out}")
 else()
-  set(copy_tarball "${WORK_DIR}/copy-out/${tarball_name}")
+  set(copy_tarball "${copy_out}/${tarball_name}")
   execute_process(COMMAND tar -xOzf "${copy_tarball}" "${top}/.tarball-version"
                   OUTPUT_VARIABLE version_file)
   expect("the copy's .tarball-version" "${version_file}"
          "tolvane-config ${VERSION}\nsnapshot of a tree without git, not a release\ndate 1798000123\n")
   execute_process(COMMAND tar -tzf "${copy_tarball}" OUTPUT_VARIABLE copy_names)
-  if(copy_names MATCHES "leftover|out of tree")
+  if(copy_names MATCHES "leftover|out of tree|/out/")
     fail("the copy's snapshot holds its build trees:\n${copy_names}")
   endif()
   # Every file of the release, and no other, though the copy's path holds glob characters.
