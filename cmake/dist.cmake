@@ -39,6 +39,15 @@ set(tarball "${OUT_DIR}/${top}.tar.gz")
 set(stage "${OUT_DIR}/dist-stage")
 set(tree "${stage}/${top}")
 set(ENV{LC_ALL} C)
+# What tar and gzip take from the environment would change the bytes: TAR_OPTIONS can
+# leave files out or store other owners, GZIP ask for another way of compressing. Where
+# git's own variables name a repository, index or work tree (a hook sets them), git
+# would read those and not SOURCE_DIR. The machine's attributes file would be read by
+# git's status.
+foreach(variable IN ITEMS TAR_OPTIONS GZIP GIT_DIR GIT_INDEX_FILE GIT_WORK_TREE)
+  unset(ENV{${variable}})
+endforeach()
+set(ENV{GIT_ATTR_NOSYSTEM} 1)
 
 find_program(TAR NAMES gtar tar)
 find_program(GZIP gzip)
@@ -49,6 +58,23 @@ execute_process(COMMAND "${TAR}" --version OUTPUT_VARIABLE tar_version ERROR_QUI
 if(NOT tar_version MATCHES "GNU tar")
   message(FATAL_ERROR "dist needs GNU tar (for --sort=name and fixed owners); ${TAR} is not")
 endif()
+# Another gzip (busybox's, pigz) writes other bytes for the same tar stream, so the
+# checksum a release was published with would not match a tarball made again.
+execute_process(COMMAND "${GZIP}" --version OUTPUT_VARIABLE gzip_version
+                ERROR_VARIABLE gzip_version)
+if(NOT gzip_version MATCHES "^gzip [0-9][^\n]*\nCopyright [^\n]* Free Software Foundation")
+  string(REGEX REPLACE "\n.*" "" gzip_version "${gzip_version}")
+  message(FATAL_ERROR "dist needs GNU gzip, whose output the release's checksum is of; "
+                      "${GZIP} is not (${gzip_version})")
+endif()
+
+# Sets OUT to a glob pattern that matches the path PATH and nothing else: file(GLOB) reads
+# [, ], *, ? (and a backslash before them) in any part of its pattern, folder names
+# included, so that a build folder named "x [1]" would otherwise match nothing.
+function(glob_literal path out)
+  string(REGEX REPLACE "([][*?\\\\])" "[\\1]" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
 
 # What only git or the hosted CI needs, by path relative to the top.
 function(excluded path out)
@@ -61,8 +87,10 @@ function(excluded path out)
 endfunction()
 
 # Runs git in the source tree; sets git_out, fails as WHAT when git does.
+# A user's log.showSignature would put gpg's report before the commit time.
 function(git what)
-  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" --no-optional-locks ${ARGN}
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" --no-optional-locks
+                          -c log.showSignature=false ${ARGN}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dist: git ${what} failed in ${SOURCE_DIR} (${rc}): ${err}")
@@ -88,12 +116,16 @@ file(MAKE_DIRECTORY "${tree}")
 # Build trees inside the source tree stay out of a snapshot: this build's, wherever it
 # lies, and any folder holding a CMakeCache.txt.
 set(build_dirs build)
-file(RELATIVE_PATH out_rel "${SOURCE_DIR}" "${OUT_DIR}")
+# Where either is reached through a link, the folders they really are tell.
+file(REAL_PATH "${SOURCE_DIR}" source_real)
+file(REAL_PATH "${OUT_DIR}" out_real)
+file(RELATIVE_PATH out_rel "${source_real}" "${out_real}")
 if(NOT out_rel MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${out_rel}" AND NOT out_rel STREQUAL "")
   list(APPEND build_dirs "${out_rel}")
 endif()
+glob_literal("${SOURCE_DIR}" source_glob)
 file(GLOB_RECURSE caches LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
-     "${SOURCE_DIR}/*/CMakeCache.txt")
+     "${source_glob}/*/CMakeCache.txt")
 foreach(cache IN LISTS caches)
   get_filename_component(dir "${cache}" DIRECTORY)
   list(APPEND build_dirs "${dir}")
@@ -126,24 +158,37 @@ if(GIT AND EXISTS "${SOURCE_DIR}/.git")
       message(WARNING "dist: these files are not committed and not in the tarball:\n  ${names}")
     endif()
     set(kind release)
-    # The committed files as git holds them: no line-ending conversion, and none of a
-    # user's own attributes (export-ignore, export-subst) applied.
-    execute_process(
-      COMMAND "${GIT}" -C "${SOURCE_DIR}" -c core.autocrlf=false -c core.eol=lf
-              -c core.attributesFile=/dev/null archive --format=tar "${commit}"
-      COMMAND "${TAR}" -xf - -C "${tree}"
-      RESULTS_VARIABLE rcs ERROR_VARIABLE err)
-    if(NOT rcs STREQUAL "0;0")
-      message(FATAL_ERROR "dist: git archive of ${commit} failed (${rcs}): ${err}")
-    endif()
-    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")
-    foreach(file IN LISTS files)
+    # The committed files as git holds them, blob by blob. git archive would apply the
+    # attributes of the clone's .git/info/attributes, the user's and the machine's
+    # (line ends, export-ignore, export-subst), none of which is part of the commit.
+    git("ls-tree" -c core.quotePath=false ls-tree -r --full-tree "${commit}")
+    string(REGEX REPLACE "\n$" "" entries "${git_out}")
+    string(REPLACE "\n" ";" entries "${entries}")
+    foreach(entry IN LISTS entries)
+      if(NOT entry MATCHES "^(100644|100755) blob ([0-9a-f]+)\t([^\"].*)$")
+        message(FATAL_ERROR "dist: commit ${commit} holds what a release cannot carry as "
+                            "a plain file (a link, a submodule or a name git quotes): "
+                            "${entry}")
+      endif()
+      set(mode "${CMAKE_MATCH_1}")
+      set(blob "${CMAKE_MATCH_2}")
+      set(file "${CMAKE_MATCH_3}")
       excluded("${file}" out)
       if(out)
-        file(REMOVE "${tree}/${file}")
+        continue()
+      endif()
+      get_filename_component(dir "${tree}/${file}" DIRECTORY)
+      file(MAKE_DIRECTORY "${dir}")
+      execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" cat-file blob "${blob}"
+                      OUTPUT_FILE "${tree}/${file}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "dist: reading ${file} of ${commit} failed (${rc}): ${err}")
+      endif()
+      if(mode STREQUAL "100755")
+        file(CHMOD "${tree}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
       endif()
     endforeach()
-    file(REMOVE_RECURSE "${tree}/.ci")
     set(provenance "commit ${commit}")
   else()
     set(kind snapshot)
@@ -211,7 +256,7 @@ else()
   set(kind snapshot)
   # No git: every file but build trees. Its time is SOURCE_DATE_EPOCH where the caller
   # sets one, as reproducible builds do, or the newest file's.
-  file(GLOB_RECURSE listed LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+  file(GLOB_RECURSE listed LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${source_glob}/*")
   set(files "")
   set(newest 0)
   foreach(file IN LISTS listed)
@@ -242,7 +287,8 @@ endif()
 
 # The tarball's own two files, but where it is made again from itself.
 if(NOT kind STREQUAL "remade")
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")
+  glob_literal("${tree}" tree_glob)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree_glob}/*")
   list(REMOVE_ITEM files MANIFEST .tarball-version)
   list(SORT files)
   set(manifest "")

@@ -13,7 +13,9 @@
 # test of the release steps does, since the distcheck test runs all of it).
 #
 # The unpacked tree is made read-only in a private mount namespace as root, whom file
-# modes do not stop, and by its modes for anyone else.
+# modes do not stop, and by its modes for anyone else. Root without the right to make a
+# mount namespace (CAP_SYS_ADMIN, which a default container lacks) gets the modes too,
+# and runs the rest without the capabilities that override them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -36,6 +38,14 @@ set(stage "${WORK}/stage")
 foreach(variable IN ITEMS MAKEFLAGS MAKELEVEL MFLAGS)
   unset(ENV{${variable}})
 endforeach()
+
+# Sets OUT to a glob pattern that matches the path PATH and nothing else: file(GLOB) reads
+# [, ], *, ? (and a backslash before them) in any part of its pattern, folder names
+# included, so that a build folder named "x [1]" would otherwise match nothing.
+function(glob_literal path out)
+  string(REGEX REPLACE "([][*?\\\\])" "[\\1]" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
 
 # Runs a step, its output kept in WORK/<log>.log and shown when it fails.
 function(step what log)
@@ -70,7 +80,8 @@ if(NOT DEFINED INNER)
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${source_parent}" "${stage}")
   step("unpacking ${name}" unpack tar -xzf "${TARBALL}" -C "${source_parent}")
-  file(GLOB tops RELATIVE "${source_parent}" "${source_parent}/*" "${source_parent}/.*")
+  glob_literal("${source_parent}" parent_glob)
+  file(GLOB tops RELATIVE "${source_parent}" "${parent_glob}/*" "${parent_glob}/.*")
   if(NOT tops STREQUAL top)
     message(FATAL_ERROR "distcheck: ${name} holds '${tops}' at the top, not ${top}/ alone")
   endif()
@@ -110,7 +121,38 @@ done
             -P "${CMAKE_CURRENT_LIST_FILE}")
   set(env "PATH=${bin}" "GIT_CEILING_DIRECTORIES=${WORK}")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(namespace FALSE)
   if(uid STREQUAL "0")
+    execute_process(COMMAND unshare --mount --propagation private true RESULT_VARIABLE rc
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+      set(namespace TRUE)
+      message(STATUS "distcheck: the unpacked tree is read-only in a mount namespace")
+    else()
+      # Modes bind root only without the capabilities that override them; dropped from
+      # the bounding set, they are gone from every program the rest runs. setpriv leaves
+      # the set as it is, and says nothing, where it may not change it (no CAP_SETPCAP):
+      # whether a folder of mode 0555 stops it tells.
+      set(probe "${WORK}/read-only probe")
+      file(MAKE_DIRECTORY "${probe}")
+      file(CHMOD "${probe}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ
+           GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+      execute_process(COMMAND setpriv --bounding-set=-dac_override,-dac_read_search,-fowner
+                              sh -c "! touch \"$1/written\" 2>/dev/null" sh "${probe}"
+                      RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+      file(REMOVE_RECURSE "${probe}")
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "distcheck: as root it needs either a mount namespace of its "
+                            "own (unshare --mount, CAP_SYS_ADMIN) or setpriv able to drop "
+                            "CAP_DAC_OVERRIDE (CAP_SETPCAP) to make ${source_parent} "
+                            "read-only; this machine allows neither")
+      endif()
+      list(PREPEND inner setpriv --bounding-set=-dac_override,-dac_read_search,-fowner)
+      message(STATUS "distcheck: no mount namespace allowed, so the unpacked tree is "
+                     "read-only by its modes, for root without CAP_DAC_OVERRIDE")
+    endif()
+  endif()
+  if(namespace)
     execute_process(
       COMMAND "${CMAKE_COMMAND}" -E env ${env} unshare --mount --propagation private
               sh -ec "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && \
@@ -161,13 +203,14 @@ step("the suite" test ctest --test-dir "${build}" --output-on-failure --no-tests
      -j "${JOBS}" ${filter})
 step("the staged install" install "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
      "${CMAKE_COMMAND}" --install "${build}")
-file(GLOB_RECURSE installed LIST_DIRECTORIES false "${stage}/*")
+glob_literal("${stage}" stage_glob)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false "${stage_glob}/*")
 if(installed STREQUAL "")
   message(FATAL_ERROR "distcheck: the install staged no file in ${stage}")
 endif()
 step("the uninstall" uninstall "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
      "${CMAKE_COMMAND}" --build "${build}" --target uninstall)
-file(GLOB_RECURSE left LIST_DIRECTORIES false "${stage}/*")
+file(GLOB_RECURSE left LIST_DIRECTORIES false "${stage_glob}/*")
 if(NOT left STREQUAL "")
   list(JOIN left "\n  " left)
   message(FATAL_ERROR "distcheck: files left after the uninstall:\n  ${left}")

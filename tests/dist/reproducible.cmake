@@ -7,7 +7,9 @@
 # .tarball-version, and nothing only git needs. Then what dist makes of trees that are
 # not a commit: a clone with a changed file is a snapshot, which the distcheck target
 # refuses; an untracked file stays out of a release and is named; an unpacked tarball
-# with a changed file is refused.
+# with a changed file is refused. Between them, one row for each setting of the clone, the
+# user and the machine that git, tar and gzip read, and a clone at a path of glob
+# characters: the same bytes, or a refusal that names the cause.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 set(origin "${WORK_DIR}/origin")
@@ -148,11 +150,11 @@ if(NOT snapshot MATCHES "\nsnapshot of commit ${origin_commit} with uncommitted 
   fail("a changed clone's tarball does not say it is a snapshot of the change:\n${snapshot}")
 endif()
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -DRELEASE=ON "-DTARBALL=${ta}" "-DWORK=${WORK_DIR}/check"
-          "-DGENERATOR=${GENERATOR}" -P "${SOURCE_DIR}/cmake/distcheck.cmake"
+  COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${CMAKE_COMMAND}" --build "${WORK_DIR}/a-build"
+          --target distcheck
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(rc EQUAL 0 OR NOT out MATCHES "is not a release")
-  fail("the distcheck target's check took a snapshot for a release (${rc}):\n${out}")
+  fail("the distcheck target took a snapshot for a release (${rc}):\n${out}")
 endif()
 
 # An untracked file leaves a release one, stays out of it, and is named.
@@ -165,9 +167,137 @@ if(NOT dist_log MATCHES "not committed and not in the tarball: forgotten\\.txt")
   fail("dist did not name the untracked file it left out:\n${dist_log}")
 endif()
 
+# What the machine, the user and the clone set for git, tar and gzip: each row leaves the
+# release the commit's bytes, or dist refuses it naming the cause and writes no tarball.
+# The rows share clone a, at a commit carrying a signature (that no key here verifies)
+# so that log.showSignature has something to show, and made into a folder whose path
+# holds glob characters. The first row, with none of the settings, gives the bytes the
+# others must match.
+git_in("${a}" cat-file commit HEAD)
+string(REGEX REPLACE "(\ncommitter [^\n]*\n)"
+       "\\1gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEzBAABCAAdFiEE\n -----END PGP SIGNATURE-----\n"
+       signed "${git_out}")
+file(WRITE "${WORK_DIR}/signed-commit" "${signed}")
+git_in("${a}" hash-object -t commit -w "${WORK_DIR}/signed-commit")
+string(STRIP "${git_out}" signed_commit)
+git_in("${a}" checkout -q --detach "${signed_commit}")
+set(settings "${WORK_DIR}/settings")
+file(WRITE "${settings}/crlf" "* text eol=crlf\n")
+file(WRITE "${settings}/ignore" "CMakeLists.txt export-ignore\n*.md export-ignore\n* export-subst\n")
+file(WRITE "${settings}/attributes.gitconfig" "[core]\n\tattributesFile = ${settings}/crlf\n")
+file(WRITE "${settings}/signature.gitconfig" "[log]\n\tshowSignature = true\n")
+# A gzip that is not GNU gzip, as busybox's would be: its own version line, other bytes.
+find_program(real_gzip gzip REQUIRED)
+file(WRITE "${settings}/other gzip/gzip" "#!/bin/sh
+if [ \"$1\" = --version ]; then echo 'BusyBox v1.36.1 (multi-call binary)'; exit 0; fi
+exec '${real_gzip}' \"$@\" -1
+")
+file(CHMOD "${settings}/other gzip/gzip" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(row_out "${WORK_DIR}/out [1]*?")
+set(row_tarball "${row_out}/${tarball_name}")
+
+# Runs dist on clone a with its .git/info/attributes copied from the settings file
+# INFO ("" for none) and the environment ARGN. EXPECT is "same" for the first row's bytes
+# (the first row sets them) or a pattern of the refusal.
+function(setting_row what info expect)
+  if(info STREQUAL "")
+    file(REMOVE "${a}/.git/info/attributes")
+  else()
+    file(COPY_FILE "${settings}/${info}" "${a}/.git/info/attributes")
+  endif()
+  file(REMOVE_RECURSE "${row_out}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env ${git_env} ${ARGN}
+            "${CMAKE_COMMAND}" "-DSOURCE_DIR=${a}" "-DOUT_DIR=${row_out}" -DNAME=tolvane-config
+            "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  if(expect STREQUAL "same")
+    if(NOT rc EQUAL 0)
+      fail("dist with ${what} failed (${rc}):\n${out}")
+      return()
+    endif()
+    file(SHA256 "${row_tarball}" sum)
+    if(signed_sum STREQUAL "")
+      # The first row's tarball holds what clone a's release does, the commit being
+      # another one of the same tree.
+      foreach(tarball IN ITEMS row_tarball ta)
+        execute_process(COMMAND tar -tzf "${${tarball}}" OUTPUT_VARIABLE names_${tarball})
+        execute_process(COMMAND tar -xOzf "${${tarball}}" "${top}/MANIFEST"
+                        OUTPUT_VARIABLE manifest_${tarball})
+      endforeach()
+      expect("the names in the tarball of ${row_out}" "${names_row_tarball}" "${names_ta}")
+      expect("the MANIFEST in the tarball of ${row_out}" "${manifest_row_tarball}"
+             "${manifest_ta}")
+      set(signed_sum "${sum}" PARENT_SCOPE)
+    elseif(NOT sum STREQUAL signed_sum)
+      execute_process(COMMAND tar -tzf "${row_tarball}" OUTPUT_VARIABLE names)
+      string(REGEX MATCHALL "\n" entries "${names}")
+      list(LENGTH entries entries)
+      fail("dist with ${what} made other bytes (${sum}, not ${signed_sum}), ${entries} "
+           "entries:\n${out}")
+    endif()
+  elseif(rc EQUAL 0 OR NOT out MATCHES "${expect}" OR EXISTS "${row_tarball}")
+    fail("dist with ${what} was not refused as '${expect}' (${rc}):\n${out}")
+  endif()
+endfunction()
+
+set(signed_sum "")
+setting_row("none of the settings" "" same)
+setting_row("the clone's info/attributes converting line ends" crlf same)
+setting_row("the clone's info/attributes with export-ignore and export-subst" ignore same)
+setting_row("the user's core.attributesFile" "" same
+            "GIT_CONFIG_GLOBAL=${settings}/attributes.gitconfig")
+setting_row("the machine's core.attributesFile" "" same GIT_CONFIG_NOSYSTEM=
+            "GIT_CONFIG_SYSTEM=${settings}/attributes.gitconfig")
+setting_row("log.showSignature" "" same "GIT_CONFIG_GLOBAL=${settings}/signature.gitconfig")
+setting_row("GZIP" "" same GZIP=--rsyncable GZIP_OPT=-1)
+setting_row("TAR_OPTIONS" "" same "TAR_OPTIONS=--exclude=*.md --owner=1000")
+# As a hook of another repository would have them.
+setting_row("git's repository, index and work tree variables" "" same
+            "GIT_DIR=${origin}/.git" "GIT_INDEX_FILE=${WORK_DIR}/no index"
+            "GIT_WORK_TREE=${settings}")
+setting_row("another gzip first on PATH" "" "needs GNU gzip.*other gzip/gzip is not \\(BusyBox"
+            "PATH=${settings}/other gzip:$ENV{PATH}")
+file(REMOVE "${a}/.git/info/attributes")
+# The clone moved to a folder whose path holds glob characters and a blank.
+set(a_moved "${WORK_DIR}/a [a-z]* ?")
+file(RENAME "${a}" "${a_moved}")
+set(a "${a_moved}")
+setting_row("the clone at a path of glob characters" "" same)
+if(signed_sum STREQUAL "")
+  fail("the first row made no tarball for the others to match")
+endif()
+# A commit holding a symbolic link: a release carries plain files only.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E echo_append LICENSE
+                COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}"
+                        hash-object -w --stdin
+                OUTPUT_VARIABLE link_blob OUTPUT_STRIP_TRAILING_WHITESPACE)
+git_in("${a}" ls-tree HEAD)
+file(WRITE "${WORK_DIR}/link-tree" "${git_out}120000 blob ${link_blob}\tlink\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" mktree
+                INPUT_FILE "${WORK_DIR}/link-tree" OUTPUT_VARIABLE link_tree
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+git_in("${a}" commit-tree -p HEAD -m "A link" "${link_tree}")
+string(STRIP "${git_out}" link_commit)
+git_in("${a}" checkout -q --detach "${link_commit}")
+setting_row("a commit holding a link" ""
+            "cannot carry as a plain file .*120000 blob [0-9a-f]+.link")
+git_in("${a}" checkout -q --detach "${signed_commit}")
+# A clone that lost the object of a file it has checked out: git's status does not read
+# it, so only reading it tells.
+git_in("${a}" rev-parse HEAD:CMakeLists.txt)
+string(REGEX MATCH "^(..)([0-9a-f]+)" object "${git_out}")
+set(object "${a}/.git/objects/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+if(NOT EXISTS "${object}")
+  fail("CMakeLists.txt's object is not loose in clone a: ${object}")
+endif()
+file(REMOVE "${object}")
+setting_row("a clone missing an object" "" "reading CMakeLists\\.txt of [0-9a-f]+ failed")
+
 # An unpacked tarball with a changed file is refused, naming it: it would go out under
 # the release's name with other contents.
-set(unpacked "${WORK_DIR}/unpacked")
+set(unpacked "${WORK_DIR}/unpacked [u]*?")
 file(MAKE_DIRECTORY "${unpacked}")
 run_checked("unpacking" tar -xzf "${ta}" -C "${unpacked}")
 file(APPEND "${unpacked}/${top}/src/main.cpp" "// changed\n")
@@ -175,6 +305,7 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${unpacked}/${top}" "-DOUT_DIR=${WORK_DIR}/re"
           -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " out "${out}")
 if(rc EQUAL 0 OR NOT out MATCHES "differ from its MANIFEST" OR NOT out MATCHES "src/main\\.cpp")
   fail("dist remade a changed unpacked tarball (${rc}):\n${out}")
 endif()
@@ -184,30 +315,41 @@ endif()
 
 # A copy without git and without the tarball's own files is a snapshot that says so, at
 # the time SOURCE_DATE_EPOCH gives; build trees in it (build/, and any folder holding a
-# CMakeCache.txt) stay out.
-set(copy "${WORK_DIR}/copy")
+# CMakeCache.txt) stay out, and so does the folder dist writes to, here inside the copy
+# and named through a link, where a second run finds the first one's tarball.
+set(copy "${WORK_DIR}/copy [c]*?")
+set(copy_out "${WORK_DIR}/copy link/out")
 file(MAKE_DIRECTORY "${copy}")
 run_checked("unpacking" tar -xzf "${ta}" --strip-components=1 -C "${copy}")
 file(REMOVE "${copy}/MANIFEST" "${copy}/.tarball-version")
 file(WRITE "${copy}/build/leftover.o" "")
 file(WRITE "${copy}/out of tree/CMakeCache.txt" "")
 file(WRITE "${copy}/out of tree/tool" "")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=1798000123
-          "${CMAKE_COMMAND}" "-DSOURCE_DIR=${copy}" "-DOUT_DIR=${WORK_DIR}/copy-out"
-          -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(CREATE_LINK "${copy}" "${WORK_DIR}/copy link" SYMBOLIC)
+foreach(run IN ITEMS first second)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=1798000123
+            "${CMAKE_COMMAND}" "-DSOURCE_DIR=${copy}" "-DOUT_DIR=${copy_out}"
+            -DNAME=tolvane-config "-DVERSION=${VERSION}" -P "${SOURCE_DIR}/cmake/dist.cmake"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    break()
+  endif()
+endforeach()
 if(NOT rc EQUAL 0)
   fail("dist of a copy without git failed (${rc}):\n${out}")
 else()
-  set(copy_tarball "${WORK_DIR}/copy-out/${tarball_name}")
+  set(copy_tarball "${copy_out}/${tarball_name}")
   execute_process(COMMAND tar -xOzf "${copy_tarball}" "${top}/.tarball-version"
                   OUTPUT_VARIABLE version_file)
   expect("the copy's .tarball-version" "${version_file}"
          "tolvane-config ${VERSION}\nsnapshot of a tree without git, not a release\ndate 1798000123\n")
   execute_process(COMMAND tar -tzf "${copy_tarball}" OUTPUT_VARIABLE copy_names)
-  if(copy_names MATCHES "leftover|out of tree")
+  if(copy_names MATCHES "leftover|out of tree|/out/")
     fail("the copy's snapshot holds its build trees:\n${copy_names}")
   endif()
+  # Every file of the release, and no other, though the copy's path holds glob characters.
+  execute_process(COMMAND tar -tzf "${ta}" OUTPUT_VARIABLE release_names)
+  expect("the copy's files, against the release's" "${copy_names}" "${release_names}")
 endif()
 finish_test()
