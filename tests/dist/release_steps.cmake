@@ -105,11 +105,12 @@ if(steps_passed)
   # PACKAGING.md's check, on downloads of the release files, each in a folder of its own:
   # as uploaded, in a packager's keyring that has seen no key yet and in the releaser's,
   # which holds the other key too; changed by a byte with its checksum made to match, as
-  # whoever changed it would, so that the signature alone tells; and signed by the other
-  # key, which the releaser's keyring trusts.
+  # whoever changed it would, so that the signature alone tells; signed by the other key,
+  # which the releaser's keyring trusts; and intact, with a checksum that is not its own,
+  # which a recipe would then record.
   doc_fragment(verify "${SOURCE_DIR}/PACKAGING.md" release verify)
   foreach(download IN ITEMS intact:fresh:0 intact:releaser:0 changed:releaser:1
-                            other-key:releaser:1)
+                            other-key:releaser:1 wrong-sum:releaser:1)
     string(REPLACE ":" ";" row "${download}")
     list(GET row 0 what)
     list(GET row 1 keyring)
@@ -131,6 +132,9 @@ if(steps_passed)
       run_block("${dir}" "gpg --batch --yes --detach-sign --armor ${name}.tar.gz")
       signer(by "${dir}/${name}.tar.gz.asc" "${dir}/${name}.tar.gz")
       expect("the signature by the default key" "${by}" "${other}")
+    elseif(what STREQUAL "wrong-sum")
+      file(WRITE "${dir}/${name}.tar.gz.sha256"
+           "0000000000000000000000000000000000000000000000000000000000000000  ${name}.tar.gz\n")
     endif()
     run_block("${dir}" "${verify}" "GNUPGHOME=${home}")
     if(refused AND block_rc EQUAL 0)
@@ -139,7 +143,7 @@ if(steps_passed)
       fail("PACKAGING.md's check refused the release in the ${keyring} keyring "
            "(${block_rc}):\n${block_out}")
     endif()
-    if(what STREQUAL "other-key" OR what STREQUAL "changed")
+    if(refused)
       # The recipes are published only for the release key's signature of the tarball
       # that matches its sum.
       set(publish_dir "${WORK_DIR}/publish ${what}")
@@ -154,6 +158,21 @@ if(steps_passed)
       endif()
     endif()
   endforeach()
+
+  # Nor for a key file that holds another key beside the release key, whose signatures
+  # the published signing-key.asc would accept too.
+  set(publish_dir "${WORK_DIR}/publish two keys")
+  file(MAKE_DIRECTORY "${publish_dir}")
+  file(COPY "${tarball}" "${tarball}.sha256" "${tarball}.asc" DESTINATION "${publish_dir}")
+  gnupg_export("${gnupghome}" "${other}" "${WORK_DIR}/other-key.asc")
+  file(READ "${WORK_DIR}/other-key.asc" other_text)
+  file(WRITE "${WORK_DIR}/two-keys.asc" "${key}${other_text}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} sh "${clone}/packaging/publish.sh"
+                          "${publish_dir}" "${WORK_DIR}/two-keys.asc"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 0 OR EXISTS "${publish_dir}/recipes")
+    fail("packaging/publish.sh published recipes for a key file of two keys (${rc}):\n${out}")
+  endif()
 endif()
 
 gnupg_end("${gnupghome}")

@@ -40,5 +40,5 @@ execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE m
 installed_files(expected LIBDIR "lib/${multiarch}" MAN_SUFFIX .gz)
 expect_package_files("the Debian package" "${listing}" EXPECTED ${expected}
   EXTRA "^usr/share/doc/tolvane-config/copyright$"
-        "^usr/share/doc/tolvane-config/changelog\\.gz$")
+        "^usr/share/doc/tolvane-config/changelog\\.Debian\\.gz$")
 finish_test()

@@ -29,6 +29,12 @@ set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS)
   list(APPEND env "--unset=${variable}")
 endforeach()
+# PACKAGING.md gives this rpmbuild line, with the macros below the unpacked tarball.
+doc_fragment(commands "${PACKAGING}" recipe commands)
+string(FIND "${commands}" "\nrpmbuild -ba --nodeps --load tolvane-config-0.73.2/tests/packaging/rpm.macros --define \"_topdir $PWD/rpmbuild\" --define \"_tmppath $PWD/rpmbuild/tmp\" tolvane-config.spec\n" at)
+if(at EQUAL -1)
+  fail("PACKAGING.md does not give the rpmbuild line that this test runs:\n${commands}")
+endif()
 string(TIMESTAMP start "%s")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env ${env} ${user}
