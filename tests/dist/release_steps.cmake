@@ -20,9 +20,11 @@ git_in("${WORK_DIR}" clone -q "${origin}" "${clone}")
 
 set(gnupghome "${WORK_DIR}/g")
 gnupg_home("${gnupghome}")
-gnupg_key(other "${gnupghome}" "Other <other@tolvane.invalid>")
+# The other key is the releaser's own: gpg's default key, and the one of the committer's
+# name and address, which git signs a tag with unless told.
+gnupg_key(other "${gnupghome}" "Releaser <releaser@tolvane.invalid>")
 file(WRITE "${gnupghome}/gpg.conf" "default-key ${other}\n")
-gnupg_key(release_key "${gnupghome}" "Releaser <releaser@tolvane.invalid>")
+gnupg_key(release_key "${gnupghome}" "Tolvane release key <release@tolvane.invalid>")
 set(env ${git_env} "GNUPGHOME=${gnupghome}" "TOLVANE_DISTCHECK_TESTS=^(Driver|Report|Output)\\.")
 gnupg_export("${gnupghome}" "${release_key}" "${clone}/packaging/release-key.asc")
 git_in("${clone}" commit -q -m "The release key" packaging/release-key.asc)
