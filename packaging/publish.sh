@@ -11,7 +11,8 @@
 #   recipes/tolvane-config-release-key.asc  the key, for packagers to check and import
 #   recipes/arch/PKGBUILD                   sha256sums and validpgpkeys filled in
 #   recipes/rpm/                            the spec, its rpmlintrc and the key (Source2)
-#   recipes/debian/                         with upstream/signing-key.asc
+#   recipes/debian/                         with upstream/signing-key.asc, and the
+#   recipes/tolvane-config-<version>-debian.tar.gz  same folder packed to upload
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 die() {
@@ -75,4 +76,10 @@ cp "$key" "$out/rpm/tolvane-config-release-key.asc"
 cp -R "$here/debian" "$out/debian"
 mkdir -p "$out/debian/upstream"
 cp "$key" "$out/debian/upstream/signing-key.asc"
+# The folder as one file to upload, the same bytes from the same recipes: every file
+# dated as the changelog's latest entry, as dpkg dates what it builds.
+when=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$out/debian/changelog" | head -n 1)
+[ -n "$when" ] || die "packaging/debian/changelog has no dated entry"
+tar -C "$out" --sort=name --owner=0 --group=0 --numeric-owner --mtime="$when" -cf - debian |
+    gzip -n >"$out/$release-debian.tar.gz"
 echo "$out: the recipes of $release, sha256 $sum, release key $fingerprint"

@@ -96,11 +96,17 @@ if(steps_passed)
   expect("the published PKGBUILD's sums and keys" "${filled}"
          "sha256sums=('${sum}' 'SKIP');validpgpkeys=('${release_key}')")
   file(READ "${clone}/packaging/release-key.asc" key)
-  foreach(copy IN ITEMS tolvane-config-release-key.asc rpm/tolvane-config-release-key.asc
-                        debian/upstream/signing-key.asc)
-    file(READ "${published}/${copy}" text)
+  # The key in each published place, the packed debian/ for upload among them.
+  set(upload "${WORK_DIR}/debian upload")
+  file(MAKE_DIRECTORY "${upload}")
+  execute_process(COMMAND tar -xzf "${published}/${name}-debian.tar.gz" WORKING_DIRECTORY "${upload}")
+  foreach(copy IN ITEMS "${published}/tolvane-config-release-key.asc"
+                        "${published}/rpm/tolvane-config-release-key.asc"
+                        "${published}/debian/upstream/signing-key.asc"
+                        "${upload}/debian/upstream/signing-key.asc")
+    file(READ "${copy}" text)
     if(NOT text STREQUAL key)
-      fail("the published ${copy} is not packaging/release-key.asc")
+      fail("${copy} is not packaging/release-key.asc")
     endif()
   endforeach()
 

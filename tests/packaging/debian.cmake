@@ -16,7 +16,7 @@ endif()
 
 take_tarball("${WORK_DIR}/source")
 execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/debian.sh" "${WORK_DIR}/package"
-                        "${tarball}" "${published}/debian"
+                        "${tarball}" "${published}/tolvane-config-${VERSION}-debian.tar.gz"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "${out}")
 if(NOT rc EQUAL 0)

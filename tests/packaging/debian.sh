@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSD-2-Clause
-# Usage: tests/packaging/debian.sh FOLDER TARBALL DEBIAN
+# Usage: tests/packaging/debian.sh FOLDER TARBALL DEBIAN_TARBALL
 #
 # Builds the release tarball TARBALL, signed (TARBALL.asc), as a Debian package the way
 # Debian's build daemons do, in FOLDER, which it makes and fills: the tarball and its
 # signature as the .orig.tar.gz and .orig.tar.gz.asc of a 3.0 (quilt) source package,
-# with the debian/ folder DEBIAN as the release publishes it (debhelper 13, the two-line
-# rules with hardening=+all, upstream/signing-key.asc, with which dpkg-source checks the
-# signature), dpkg-buildpackage -us -uc with the package's tests on, HOME a folder that
+# with the debian/ folder that the release publishes packed in DEBIAN_TARBALL (debhelper
+# 13, the two-line rules with hardening=+all, upstream/signing-key.asc, with which
+# dpkg-source checks the signature), dpkg-buildpackage -us -uc with the package's tests on, HOME a folder that
 # does not exist, and none of the caller's compiler flags (the package's come from
 # dpkg-buildflags). A second, binary-only build of the same tarball at a folder of
 # another length, with its tests off, must give the same .deb files byte for byte, and
@@ -36,7 +36,7 @@ lay_out() {
     cp "$tarball" "$1/tolvane-config_$version.orig.tar.gz"
     cp "$tarball.asc" "$1/tolvane-config_$version.orig.tar.gz.asc"
     tar -C "$1" -xzf "$1/tolvane-config_$version.orig.tar.gz"
-    cp -R "$debian" "$1/tolvane-config-$version/debian"
+    tar -C "$1/tolvane-config-$version" -xzf "$debian"
 }
 
 # dpkg-buildpackage in TREE with DEB_BUILD_OPTIONS and the further options ARGS; its log
