@@ -46,7 +46,7 @@ package_build() {
     options=$2
     log=$3
     shift 3
-    (cd "$tree" && env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
+    (cd "$tree" && env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL -u GNUPGHOME \
         HOME=/nonexistent/tolvane-package-build DEB_BUILD_OPTIONS="$options" \
         dpkg-buildpackage -us -uc "$@") >"$log" 2>&1
 }

@@ -24,7 +24,11 @@ file(COPY "${recipe}/tolvane-config.spec" DESTINATION "${top}/recipe")
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
 
 ordinary_user(user)
-set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK_DIR}/home")
+# %gpgverify's gpg keeps its files in a GNUPGHOME of the test's, never the caller's.
+file(MAKE_DIRECTORY "${WORK_DIR}/home/.gnupg")
+file(CHMOD "${WORK_DIR}/home/.gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK_DIR}/home"
+    "GNUPGHOME=${WORK_DIR}/home/.gnupg")
 # The flags are the distribution's (%optflags); Debian's rpm leaves the caller's in place.
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS)
   list(APPEND env "--unset=${variable}")
