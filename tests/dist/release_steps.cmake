@@ -26,8 +26,6 @@ gnupg_key(other "${gnupghome}" "Releaser <releaser@tolvane.invalid>")
 file(WRITE "${gnupghome}/gpg.conf" "default-key ${other}\n")
 gnupg_key(release_key "${gnupghome}" "Tolvane release key <release@tolvane.invalid>")
 set(env ${git_env} "GNUPGHOME=${gnupghome}" "TOLVANE_DISTCHECK_TESTS=^(Driver|Report|Output)\\.")
-gnupg_export("${gnupghome}" "${release_key}" "${clone}/packaging/release-key.asc")
-git_in("${clone}" commit -q -m "The release key" packaging/release-key.asc)
 
 # Runs the shell commands TEXT in DIR with the test's environment and ARGN; sets block_rc
 # and block_out.
@@ -38,6 +36,19 @@ function(run_block dir text)
   set(block_rc "${rc}" PARENT_SCOPE)
   set(block_out "${out}" PARENT_SCOPE)
 endfunction()
+
+# Before the release key is committed, the tree holds no key, and the tag step stops
+# there, saying so, with no tag made by any other key.
+doc_fragment(tag_step "${SOURCE_DIR}/CONTRIBUTING.md" release tag)
+run_block("${clone}" "${tag_step}")
+git_in("${clone}" tag -l)
+if(block_rc EQUAL 0 OR NOT block_out MATCHES "packaging/release-key.asc holds no key"
+   OR NOT git_out STREQUAL "")
+  fail("the tag step without a release key (${block_rc}, tags: ${git_out}):\n${block_out}")
+endif()
+
+gnupg_export("${gnupghome}" "${release_key}" "${clone}/packaging/release-key.asc")
+git_in("${clone}" commit -q -m "The release key" packaging/release-key.asc)
 
 # Sets OUT to the fingerprint of the key that made the signature SIGNATURE of DATA, as
 # gpg's VALIDSIG status line names it, or to "none".
