@@ -12,6 +12,6 @@ endif()
 
 # By job; environment first, which the others use, and which starts the script in its
 # clean folder.
-foreach(tolvane_lib_part IN ITEMS environment builds namespaces answers manual fragments copies)
+foreach(tolvane_lib_part IN ITEMS environment builds namespaces answers manual fragments copies gnupg)
   include("${CMAKE_CURRENT_LIST_DIR}/lib/${tolvane_lib_part}.cmake")
 endforeach()

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # packaging/arch/PKGBUILD built from the release tarball with Debian's makepkg, as an
-# ordinary user, its check() running the suite, with the sum of the tarball's .sha256
-# file in sha256sums as a packager writes it, and Arch's compiler flags and options
+# ordinary user, its check() running the suite, as the release publishes it (the
+# tarball's sum in sha256sums, the release key in validpgpkeys), with that key in the
+# builder's keyring so that makepkg checks the tarball's signature, and Arch's compiler
+# flags and options
 # (devtools' makepkg.conf, as tests/packaging/flags.sh has them) in place of Debian's
 # makepkg.conf, which has none. There is no pacman database here, so makepkg checks no
 # dependencies (--nodeps). The package must hold PACKAGING.md's installed files and the
@@ -13,18 +15,11 @@ require_program(MAKEPKG makepkg makepkg)
 # makepkg stops without a pacman to ask, even with --nodeps, and unpacks with bsdtar.
 require_program(PACMAN pacman pacman-package-manager)
 require_program(BSDTAR bsdtar libarchive-tools)
+require_program(GPG gpg gnupg)
 
 set(build "${WORK_DIR}/build")
 take_tarball("${build}")
-file(READ "${tarball}.sha256" sum_line)
-string(REGEX MATCH "^[0-9a-f]+" sum "${sum_line}")
-
-file(READ "${SOURCE_DIR}/packaging/arch/PKGBUILD" recipe)
-string(REGEX REPLACE "\nsha256sums=\\([^)]*\\)" "\nsha256sums=('${sum}')" filled "${recipe}")
-if(filled STREQUAL recipe)
-  message(FATAL_ERROR "packaging/arch/PKGBUILD has no sha256sums=(...) line to fill in")
-endif()
-file(WRITE "${build}/PKGBUILD" "${filled}")
+file(COPY "${published}/arch/PKGBUILD" DESTINATION "${build}")
 
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 file(READ /etc/makepkg.conf conf)
@@ -47,13 +42,20 @@ MAKEFLAGS=\"-j${jobs}\"
 file(WRITE "${WORK_DIR}/makepkg.conf" "${conf}")
 
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
+# The packager's keyring, holding the release key as PACKAGING.md has it imported.
+file(MAKE_DIRECTORY "${WORK_DIR}/home/.gnupg")
+file(CHMOD "${WORK_DIR}/home/.gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+run_checked("importing the release key" "${CMAKE_COMMAND}" -E env
+            "GNUPGHOME=${WORK_DIR}/home/.gnupg" "${GPG}" --batch --import
+            "${published}/tolvane-config-release-key.asc")
 ordinary_user(user)
-# Everything in this test's folder; the flags are makepkg.conf's alone; ctest runs the
-# suite in parallel, as a packager's CTEST_PARALLEL_LEVEL asks it to.
-set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "CTEST_PARALLEL_LEVEL=${jobs}"
+# Everything in this test's folder; the flags are makepkg.conf's alone; check() gives
+# ctest its job count itself.
+set(env "HOME=${WORK_DIR}/home" "GNUPGHOME=${WORK_DIR}/home/.gnupg" "TMPDIR=${WORK_DIR}/tmp"
     "BUILDDIR=${build}" "PKGDEST=${build}" "SRCDEST=${build}" "SRCPKGDEST=${build}"
     "LOGDEST=${build}")
-foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS PACKAGER)
+foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS PACKAGER
+                         CTEST_PARALLEL_LEVEL)
   list(APPEND env "--unset=${variable}")
 endforeach()
 string(TIMESTAMP start "%s")
@@ -67,8 +69,10 @@ file(WRITE "${WORK_DIR}/makepkg.log" "${log}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "makepkg failed (${rc}):\n${log}")
 endif()
-if(NOT log MATCHES "${release}\\.tar\\.gz \\.\\.\\. Passed")
-  fail("makepkg did not check the tarball against its sum:\n${log}")
+string(REGEX MATCHALL "${release}\\.tar\\.gz \\.\\.\\. Passed" checks "${log}")
+list(LENGTH checks checks)
+if(NOT checks EQUAL 2)
+  fail("makepkg did not check the tarball against both its sum and its signature:\n${log}")
 endif()
 suite_summary(summary "${log}")
 message(STATUS "makepkg: ${took} s; check(): ${summary}")

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Runs debian.sh, which builds the release tarball (its sum checked) with packaging/debian
-# as a Debian package with its tests, again at a folder of another length to compare the
+# Runs debian.sh, which builds the release tarball (its sum checked) with the debian/
+# folder the release publishes as a Debian package with its tests, again at a folder of another length to compare the
 # bytes, and runs lintian, in this test's folder. The package must hold PACKAGING.md's
 # installed files and Debian's copyright and changelog, and the debian/rules that the
 # guide shows must be packaging/debian/rules.
@@ -16,7 +16,7 @@ endif()
 
 take_tarball("${WORK_DIR}/source")
 execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/debian.sh" "${WORK_DIR}/package"
-                        "${tarball}"
+                        "${tarball}" "${published}/tolvane-config-${VERSION}-debian.tar.gz"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "${out}")
 if(NOT rc EQUAL 0)
@@ -40,5 +40,5 @@ execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE m
 installed_files(expected LIBDIR "lib/${multiarch}" MAN_SUFFIX .gz)
 expect_package_files("the Debian package" "${listing}" EXPECTED ${expected}
   EXTRA "^usr/share/doc/tolvane-config/copyright$"
-        "^usr/share/doc/tolvane-config/changelog\\.gz$")
+        "^usr/share/doc/tolvane-config/changelog\\.Debian\\.gz$")
 finish_test()

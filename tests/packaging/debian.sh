@@ -1,19 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSD-2-Clause
-# Usage: tests/packaging/debian.sh FOLDER TARBALL
+# Usage: tests/packaging/debian.sh FOLDER TARBALL DEBIAN_TARBALL
 #
-# Builds the release tarball TARBALL as a Debian package the way Debian's build daemons
-# do, in FOLDER, which it makes and fills: the debian/ of packaging/debian (debhelper 13,
-# the two-line rules with hardening=+all), dpkg-buildpackage -us -uc -b with the
-# package's tests on, HOME a folder that does not exist, and none of the caller's
-# compiler flags (the package's come from dpkg-buildflags). A second build of the same
-# tarball at a folder of another length, with its tests off, must give the same .deb
-# files byte for byte, and lintian --pedantic must find no error and no warning.
+# Builds the release tarball TARBALL, signed (TARBALL.asc), as a Debian package the way
+# Debian's build daemons do, in FOLDER, which it makes and fills: the tarball and its
+# signature as the .orig.tar.gz and .orig.tar.gz.asc of a 3.0 (quilt) source package,
+# with the debian/ folder that the release publishes packed in DEBIAN_TARBALL (debhelper
+# 13, the two-line rules with hardening=+all, upstream/signing-key.asc, with which
+# dpkg-source checks the signature), dpkg-buildpackage -us -uc with the package's tests on, HOME a folder that
+# does not exist, and none of the caller's compiler flags (the package's come from
+# dpkg-buildflags). A second, binary-only build of the same tarball at a folder of
+# another length, with its tests off, must give the same .deb files byte for byte, and
+# lintian --pedantic on the source and binary packages must find no error and no
+# warning.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 folder=$1
 tarball=$2
+debian=$3
 version=$(sed -n 's/^project(tolvane-config VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -24,18 +29,26 @@ for need in dpkg-buildpackage dh lintian; do
     }
 done
 
-# The release tarball unpacked in FOLDER, with the debian/ of packaging/debian.
+# The release tarball as the upstream tarball in FOLDER, with its signature, unpacked
+# there with the debian/ folder.
 lay_out() {
     mkdir -p "$1"
-    tar -C "$1" -xzf "$tarball"
-    cp -R "$source_dir/packaging/debian" "$1/tolvane-config-$version/debian"
+    cp "$tarball" "$1/tolvane-config_$version.orig.tar.gz"
+    cp "$tarball.asc" "$1/tolvane-config_$version.orig.tar.gz.asc"
+    tar -C "$1" -xzf "$1/tolvane-config_$version.orig.tar.gz"
+    tar -C "$1/tolvane-config-$version" -xzf "$debian"
 }
 
-# dpkg-buildpackage in TREE with DEB_BUILD_OPTIONS; its log in LOG.
+# dpkg-buildpackage in TREE with DEB_BUILD_OPTIONS and the further options ARGS; its log
+# in LOG.
 package_build() {
-    (cd "$1" && env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL \
-        HOME=/nonexistent/tolvane-package-build DEB_BUILD_OPTIONS="$2" \
-        dpkg-buildpackage -us -uc -b) >"$3" 2>&1
+    tree=$1
+    options=$2
+    log=$3
+    shift 3
+    (cd "$tree" && env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAGS -u MAKELEVEL -u GNUPGHOME \
+        HOME=/nonexistent/tolvane-package-build DEB_BUILD_OPTIONS="$options" \
+        dpkg-buildpackage -us -uc "$@") >"$log" 2>&1
 }
 
 mkdir -p "$folder/tmp"
@@ -49,7 +62,7 @@ lay_out "$second"
 status=0
 package_build "$first/tolvane-config-$version" "parallel=$jobs" "$folder/first.log" &
 first_pid=$!
-package_build "$second/tolvane-config-$version" "parallel=$jobs nocheck" "$folder/second.log" ||
+package_build "$second/tolvane-config-$version" "parallel=$jobs nocheck" "$folder/second.log" -b ||
     status=$?
 if [ "$status" -ne 0 ]; then
     wait "$first_pid" || true
@@ -108,8 +121,20 @@ if [ "$count" -eq 0 ]; then
 fi
 echo "$count .deb files, the same bytes from both folders"
 
+# The source package was checked against the upstream signature and carries it.
+if ! grep -q "dpkg-source: info: verifying .*orig.tar.gz.asc" "$folder/first.log"; then
+    echo "FAIL: dpkg-source did not check the upstream tarball's signature" >&2
+    failed=1
+fi
+if ! grep -q "^ [0-9a-f]* [0-9]* tolvane-config_$version.orig.tar.gz.asc\$" "$first"/*.dsc; then
+    echo "FAIL: the source package does not carry the upstream signature" >&2
+    failed=1
+fi
 changes=$(ls "$first"/*.changes)
-if ! lintian --pedantic -I --fail-on error,warning "$changes" >"$folder/lintian.log" 2>&1; then
+# A first upload to Debian closes its ITP bug, whose number only the Debian maintainer
+# has: the one entry of a recipe to copy can close none.
+if ! lintian --pedantic -I --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+    "$changes" >"$folder/lintian.log" 2>&1; then
     echo "FAIL: lintian --pedantic -I found errors or warnings:" >&2
     cat "$folder/lintian.log" >&2
     failed=1

@@ -7,13 +7,19 @@ include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 set(release "tolvane-config-${VERSION}")
 
-# Copies the release tarball and its .sha256 file from the fixture package_tarball into
-# DIR, and stops unless sha256sum -c holds the copy to the sum, as a packager checks a
+# The release the fixture package_tarball made: the tarball with its .sha256 and .asc, and
+# the recipes published for it, in recipes/.
+set(release_dir "${WORK_ROOT}/packaging_tarball")
+set(published "${release_dir}/recipes")
+
+# Copies the release tarball and its .sha256 and .asc files from the fixture into DIR,
+# and stops unless sha256sum -c holds the copy to the sum, as a packager checks a
 # download. Sets tarball in the caller to the copy.
 function(take_tarball dir)
-  set(from "${WORK_ROOT}/packaging_tarball")
+  set(from "${release_dir}")
   file(MAKE_DIRECTORY "${dir}")
-  file(COPY "${from}/${release}.tar.gz" "${from}/${release}.tar.gz.sha256" DESTINATION "${dir}")
+  file(COPY "${from}/${release}.tar.gz" "${from}/${release}.tar.gz.sha256"
+            "${from}/${release}.tar.gz.asc" DESTINATION "${dir}")
   execute_process(COMMAND sha256sum -c "${release}.tar.gz.sha256" WORKING_DIRECTORY "${dir}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)

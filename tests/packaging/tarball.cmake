@@ -1,9 +1,14 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# The release tarball that the package builds start from, tolvane-config-VERSION.tar.gz
-# with its sha256sum line in tolvane-config-VERSION.tar.gz.sha256 beside it, made once in
-# this test's folder for them all (the fixture package_tarball) by the dist target's own
-# script, which writes there rather than into the build folder that the suite runs from.
+# The release that the package builds start from, made once in this test's folder for
+# them all (the fixture package_tarball) as the release steps make one: the tarball
+# tolvane-config-VERSION.tar.gz by the dist target's own script, which writes here rather
+# than into the build folder that the suite runs from, with its sha256sum line in
+# tolvane-config-VERSION.tar.gz.sha256 beside it, its signature .asc by a throwaway release
+# key (release-key.asc), and the recipes that packaging/publish.sh fills in for it
+# (recipes/).
 include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
+require_program(GPG gpg gnupg)
+require_program(GPGCONF gpgconf gnupg)
 
 set(name "tolvane-config-${VERSION}")
 set(tarball "${WORK_DIR}/${name}.tar.gz")
@@ -33,4 +38,18 @@ foreach(file IN ITEMS CMakeLists.txt LICENSE packaging/debian/rules)
   endif()
 endforeach()
 message(STATUS "${name}.tar.gz: ${count} entries, sha256 ${sum}")
+
+set(gnupghome "${WORK_DIR}/g")
+gnupg_home("${gnupghome}")
+gnupg_key(key "${gnupghome}" "Releaser <releaser@tolvane.invalid>")
+gnupg_export("${gnupghome}" "${key}" "${WORK_DIR}/release-key.asc")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "GNUPGHOME=${gnupghome}" "${GPG}" --batch
+                        --local-user "${key}!" --detach-sign --armor "${tarball}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+gnupg_end("${gnupghome}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "signing the tarball failed (${rc}):\n${err}")
+endif()
+run_checked("packaging/publish.sh" "${CMAKE_COMMAND}" -E env "GNUPGHOME=${gnupghome}"
+            sh "${SOURCE_DIR}/packaging/publish.sh" "${WORK_DIR}" "${WORK_DIR}/release-key.asc")
 finish_test()
