@@ -75,7 +75,7 @@ set(tolvane_label_table
   "^harness_(labels|needs|run_sh|stopped_run)$" "plain"
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"
-  "^packaging_tarball$" "setup"
+  "^packaging_tarball$" "setup,git-gpg"
   "^packaging_flags_trap$" "plain"
   "^packaging_(arch|rpm)$" "builds-project,root-or-userns,slow,processors=2,cost=300"
   "^packaging_arch$" "makepkg"
