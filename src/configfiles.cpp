@@ -7,6 +7,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#ifdef TOLVANE_ACCOUNTS_FROM_FILES
+#include "account_files.h"
+#endif
 #include "install_root.h"
 #include "output.h"
 #include "settings.h"
