@@ -73,8 +73,8 @@ bool take_name(const char *arg0)
     }
     tolvane::copy_bytes(triplet, base, n);
     triplet[n] = '\0';
-    tolvane::copy_bytes(program, base, length);
-    program[length] = '\0';
+    tolvane::copy_bytes(program, triplet, n);
+    tolvane::copy_bytes(program + n, suffix, sizeof suffix);
     return true;
 }
 

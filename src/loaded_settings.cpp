@@ -42,21 +42,24 @@ struct entry {
     const char *key;
     char *to; // nullptr for the triplet, which is compared rather than kept
     kind what;
+    const char *missing; // the reason when the file has no line for it
 };
 
 // The order the build writes them in (package/tolvane-config.values.in).
 const entry entries[] = {
-    {"triplet", nullptr, kind::triplet},
-    {"version", version, kind::word},
-    {"libdir", libdir, kind::library_dir},
-    {"userdb", userdb, kind::path},
-    {"authdaemonrc", authdaemonrc, kind::path},
-    {"authldaprc", authldaprc, kind::optional_path},
-    {"authmysqlrc", authmysqlrc, kind::path},
-    {"authpgsqlrc", authpgsqlrc, kind::path},
-    {"mailuser", mailuser, kind::word},
-    {"mailgroup", mailgroup, kind::word},
-    {"sbindir", sbindir, kind::path},
+    {"triplet", nullptr, kind::triplet, "it has no line triplet= where one is due"},
+    {"version", version, kind::word, "it has no line version= where one is due"},
+    {"libdir", libdir, kind::library_dir, "it has no line libdir= where one is due"},
+    {"userdb", userdb, kind::path, "it has no line userdb= where one is due"},
+    {"authdaemonrc", authdaemonrc, kind::path,
+     "it has no line authdaemonrc= where one is due"},
+    {"authldaprc", authldaprc, kind::optional_path,
+     "it has no line authldaprc= where one is due"},
+    {"authmysqlrc", authmysqlrc, kind::path, "it has no line authmysqlrc= where one is due"},
+    {"authpgsqlrc", authpgsqlrc, kind::path, "it has no line authpgsqlrc= where one is due"},
+    {"mailuser", mailuser, kind::word, "it has no line mailuser= where one is due"},
+    {"mailgroup", mailgroup, kind::word, "it has no line mailgroup= where one is due"},
+    {"sbindir", sbindir, kind::path, "it has no line sbindir= where one is due"},
 };
 
 // The whole file: a few hundred bytes as the build writes it, at most every value at its
@@ -175,11 +178,7 @@ bool load_settings(const char *path, const char *triplet, const char *program)
         size_t key_length = length_of(e.key);
         if (at + key_length + 1 > length || !same_bytes(file_text + at, e.key, key_length) ||
             file_text[at + key_length] != '=') {
-            static char why[64];
-            join(why, "it has no line ", sizeof "it has no line " - 1, e.key);
-            copy_bytes(why + length_of(why), "= where one is due",
-                       sizeof "= where one is due");
-            return damaged(why);
+            return damaged(e.missing);
         }
         const char *value = file_text + at + key_length + 1;
         size_t end = at + key_length + 1;

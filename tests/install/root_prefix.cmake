@@ -10,11 +10,15 @@ set(stage "${WORK_DIR}/stage")
 configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/)
 run_checked("cmake --install of the prefix /" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
             "${CMAKE_COMMAND}" --install "${dir}")
-file(GLOB_RECURSE installed RELATIVE "${stage}" "${stage}/*")
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${stage}" "${stage}/*")
+# The architecture's values and its link to the build machine's tool carry the
+# architecture's triplet, whichever machine this runs on.
+list(TRANSFORM installed REPLACE "^(.*/lib/)[^/]+(/tolvane-config/values)$" "\\1<triplet>\\2")
+list(TRANSFORM installed REPLACE "^(.*/bin/)[^/]+(-tolvane-config)$" "\\1<triplet>\\2")
 list(SORT installed)
-expect("installed files" "${installed}" "usr/bin/tolvane-config;\
+expect("installed files" "${installed}" "usr/bin/<triplet>-tolvane-config;usr/bin/tolvane-config;usr/bin/tolvane-config-arch;\
 usr/lib/cmake/Tolvane/TolvaneConfig.cmake;usr/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;usr/lib/cmake/Tolvane/TolvaneValueRule.cmake;\
-usr/lib/cmake/Tolvane/TolvaneValues.data;\
+usr/lib/cmake/Tolvane/TolvaneValues.data;usr/lib/<triplet>/tolvane-config/values;\
 usr/lib/pkgconfig/tolvane.pc;usr/share/man/man1/tolvane-config.1")
 
 check_answers("${stage}/usr/bin/tolvane-config" LIBDIR /usr/lib/palvern-tolvane
