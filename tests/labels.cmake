@@ -53,6 +53,7 @@ set(tolvane_label_table
   "^cross_(build|relocatable|consumer_.*)$" "builds-project"
   "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
+  "^cross_tool_meson$" "meson"
   "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
   "^packaging_debian$" "dpkg,builds-project,slow,processors=4"
   "^relocatable_places$" "slow"
