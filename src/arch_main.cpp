@@ -34,7 +34,7 @@ constexpr size_t triplet_max = 64;
 
 char program[triplet_max + sizeof suffix];
 char triplet[triplet_max + 1];
-char values_path[2 * 4096 + triplet_max + 64];
+char values_path[8192 + triplet_max + 64];
 
 bool refuse(const char *what, const char *place, size_t length, const char *why)
 {
