@@ -38,6 +38,8 @@ function(expect_install what stage prefix)
       fail("${what}: ${file} lies outside the prefix ${prefix}")
     endif()
     get_filename_component(name "${file}" NAME)
+    # The link named for the build's architecture, whichever it is.
+    string(REGEX REPLACE "^.+-tolvane-config$" "<triplet>-tolvane-config" name "${name}")
     list(APPEND names "${name}")
   endforeach()
   list(SORT names)
