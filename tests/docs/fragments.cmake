@@ -39,7 +39,7 @@ function(expect_install what stage prefix)
     endif()
     get_filename_component(name "${file}" NAME)
     # The link named for the build's architecture, whichever it is.
-    string(REGEX REPLACE "^.+-tolvane-config$" "<triplet>-tolvane-config" name "${name}")
+    string(REGEX REPLACE "^.+-tolvane-config(\\.1)?$" "<triplet>-tolvane-config\\1" name "${name}")
     list(APPEND names "${name}")
   endforeach()
   list(SORT names)

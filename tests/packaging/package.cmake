@@ -71,6 +71,8 @@ function(installed_files out)
         set(suffix "${a_MAN_SUFFIX}")
       elseif(place STREQUAL "libdir")
         set(folder "usr/${a_LIBDIR}")
+      elseif(place STREQUAL "archdir")
+        set(folder "usr/lib/<triplet>/tolvane-config")
       else()
         message(FATAL_ERROR "PACKAGING.md's table names a folder <${place}> this test "
                             "does not know:\n${line}")
@@ -94,6 +96,11 @@ endfunction()
 # what the package manager adds of its own (a licence, a changelog).
 function(expect_package_files what packaged)
   cmake_parse_arguments(PARSE_ARGV 2 a "" "" "EXPECTED;EXTRA")
+  # The architecture's own names carry its triplet, which the table writes <triplet>.
+  list(TRANSFORM packaged REPLACE "^usr/lib/[^/]+/tolvane-config/values$"
+                                  "usr/lib/<triplet>/tolvane-config/values")
+  list(TRANSFORM packaged REPLACE "^(usr/bin|usr/share/man/man1)/[^/]+-tolvane-config(\\.1\\.gz|\\.1)?$"
+                                  "\\1/<triplet>-tolvane-config\\2")
   set(missing "")
   foreach(file IN LISTS a_EXPECTED)
     list(FIND packaged "${file}" at)
