@@ -110,27 +110,37 @@ verify() {
     fi
 }
 
+# What a command writes, both streams, and its status.
+answer() {
+    "$@" 2>&1 && echo "status 0" || echo "status $?"
+}
+
 # The build machine's tool for an architecture against that architecture's own: the
 # arm64 tool under qemu on the reference root, the native one as it is.
-compare() {
+compare_cross() {
     root=$1
     what=$2
     for args in "" --version "--version=0.73.2 --version=0.74" --ldflags --configfiles \
         "--configfiles --help --ldflags"; do
         # shellcheck disable=SC2086 # the arguments are split on purpose
-        got=$(PKG_CONFIG_SYSROOT_DIR="$root" "$root/usr/bin/$cross_triplet-tolvane-config" $args 2>&1; echo "status $?")
+        got=$(PKG_CONFIG_SYSROOT_DIR="$root" answer "$root/usr/bin/$cross_triplet-tolvane-config" $args)
         # shellcheck disable=SC2086
-        want=$("$qemu" -L "$reference" "$reference/usr/bin/tolvane-config" $args 2>&1; echo "status $?")
-        want=$(printf '%s\n' "$want" | sed "s|^-L|-L$root|")
+        want=$(answer "$qemu" -L "$reference" "$reference/usr/bin/tolvane-config" $args |
+            sed "s|^-L|-L$root|")
         [ "$got" = "$want" ] ||
             fail "$cross_triplet-tolvane-config $args in $root $what: got
 $got
 where the arm64 tool under qemu gives
 $want"
     done
+}
+
+compare_native() {
+    root=$1
+    what=$2
     for args in --version --ldflags; do
-        got=$("$root/usr/bin/$native_triplet-tolvane-config" $args 2>&1; echo "status $?")
-        want=$("$root/usr/bin/tolvane-config" $args 2>&1; echo "status $?")
+        got=$(PKG_CONFIG_SYSROOT_DIR="$root" answer "$root/usr/bin/$native_triplet-tolvane-config" $args)
+        want=$(answer "$root/usr/bin/tolvane-config" $args | sed "s|^-L|-L$root|")
         [ "$got" = "$want" ] ||
             fail "$native_triplet-tolvane-config $args in $root $what: got
 $got
@@ -152,19 +162,19 @@ for order in native-first arm64-first; do
     verify "$root" "installing $order"
     count=$(on_root "$root" -l 'tolvane-dev:*' | grep -c '^ii')
     [ "$count" = 2 ] || fail "$order: $count tolvane-dev packages installed, not 2"
-    compare "$root" "($order)"
+    compare_cross "$root" "($order)"
+    compare_native "$root" "($order)"
 done
 
 # Removing either architecture's tolvane-dev leaves the other whole and answering.
 on_root "$folder/root-native-first" -r "tolvane-dev:$native_arch" >/dev/null
 verify "$folder/root-native-first" "removing tolvane-dev:$native_arch"
-compare "$folder/root-native-first" "after removing tolvane-dev:$native_arch"
+compare_cross "$folder/root-native-first" "after removing tolvane-dev:$native_arch"
 on_root "$folder/root-arm64-first" -r tolvane-dev:arm64 >/dev/null
 verify "$folder/root-arm64-first" "removing tolvane-dev:arm64"
 if [ -e "$folder/root-arm64-first/usr/lib/$cross_triplet/tolvane-config/values" ]; then
     fail "removing tolvane-dev:arm64 left its values"
 fi
-got=$("$folder/root-arm64-first/usr/bin/$native_triplet-tolvane-config" --version 2>&1) ||
-    fail "$native_triplet-tolvane-config after removing tolvane-dev:arm64: $got"
+compare_native "$folder/root-arm64-first" "after removing tolvane-dev:arm64"
 [ "$failed" = 0 ] && echo "amd64 and arm64 side by side in both orders, each removable alone"
 exit "$failed"
