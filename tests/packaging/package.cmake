@@ -99,8 +99,12 @@ function(expect_package_files what packaged)
   # The architecture's own names carry its triplet, which the table writes <triplet>.
   list(TRANSFORM packaged REPLACE "^usr/lib/[^/]+/tolvane-config/values$"
                                   "usr/lib/<triplet>/tolvane-config/values")
-  list(TRANSFORM packaged REPLACE "^(usr/bin|usr/share/man/man1)/[^/]+-tolvane-config(\\.1\\.gz|\\.1)?$"
-                                  "\\1/<triplet>-tolvane-config\\2")
+  list(TRANSFORM packaged REPLACE "^usr/bin/[^/]+-tolvane-config$"
+                                  "usr/bin/<triplet>-tolvane-config")
+  list(TRANSFORM packaged REPLACE "^usr/share/man/man1/[^/]+-tolvane-config[.]1([.]gz)$"
+                                  "usr/share/man/man1/<triplet>-tolvane-config.1\\1")
+  list(TRANSFORM packaged REPLACE "^usr/share/man/man1/[^/]+-tolvane-config[.]1$"
+                                  "usr/share/man/man1/<triplet>-tolvane-config.1")
   set(missing "")
   foreach(file IN LISTS a_EXPECTED)
     list(FIND packaged "${file}" at)
