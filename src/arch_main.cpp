@@ -133,8 +133,8 @@ int main(int argc, char **argv)
         return 1;
     size_t at = 0;
     append(at, root, root_length);
-    append(at, tolvane::arch::prefix, sizeof tolvane::arch::prefix - 1);
-    append(at, "/lib/", sizeof "/lib/" - 1);
+    append(at, tolvane::arch::libdir, sizeof tolvane::arch::libdir - 1);
+    append(at, "/", 1);
     append(at, triplet, tolvane::length_of(triplet));
     append(at, tolvane::arch::values_file, sizeof tolvane::arch::values_file - 1);
     if (!tolvane::load_settings(values_path, triplet, program))

@@ -72,7 +72,9 @@ function(installed_files out)
       elseif(place STREQUAL "libdir")
         set(folder "usr/${a_LIBDIR}")
       elseif(place STREQUAL "archdir")
-        set(folder "usr/lib/<triplet>/tolvane-config")
+        # The libraries' folder less a triplet of its own.
+        string(REGEX REPLACE "/[^/]+-[^/]+$" "" base "${a_LIBDIR}")
+        set(folder "usr/${base}/<triplet>/tolvane-config")
       else()
         message(FATAL_ERROR "PACKAGING.md's table names a folder <${place}> this test "
                             "does not know:\n${line}")
@@ -97,8 +99,8 @@ endfunction()
 function(expect_package_files what packaged)
   cmake_parse_arguments(PARSE_ARGV 2 a "" "" "EXPECTED;EXTRA")
   # The architecture's own names carry its triplet, which the table writes <triplet>.
-  list(TRANSFORM packaged REPLACE "^usr/lib/[^/]+/tolvane-config/values$"
-                                  "usr/lib/<triplet>/tolvane-config/values")
+  list(TRANSFORM packaged REPLACE "^(usr/lib[^/]*)/[^/]+/tolvane-config/values$"
+                                  "\\1/<triplet>/tolvane-config/values")
   list(TRANSFORM packaged REPLACE "^usr/bin/[^/]+-tolvane-config$"
                                   "usr/bin/<triplet>-tolvane-config")
   list(TRANSFORM packaged REPLACE "^usr/share/man/man1/[^/]+-tolvane-config[.]1([.]gz)$"
