@@ -51,7 +51,7 @@ set(tolvane_label_table
   "^musl_static_cost_floor$" "valgrind"
   "^cross_" "qemu"
   "^cross_(build|relocatable|consumer_.*)$" "builds-project"
-  "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
+  "^cross_(Driver|Report|Output|HostileInput|arch_tool|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
   "^cross_tool_meson$" "meson"
   "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"

@@ -6,7 +6,9 @@
 # machine links. Then what it must refuse: a triplet with no install, a sysroot that is
 # not there or that the rule refuses, a damaged values file and a root with no account
 # file, each with one line on standard error, status 1 and nothing on standard output.
-# ARCH_TOOL is the native build's tolvane-config-arch.
+# And with no sysroot given, on a root / that holds the target's install and accounts (a
+# mount namespace of its own), the target's answers. ARCH_TOOL is the native build's
+# tolvane-config-arch.
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
@@ -85,6 +87,20 @@ run_arch("${arch_tool}" "${sysroot}" --configfiles)
 if(NOT out MATCHES "\nmailuid=3101\nmailgid=3102\n")
   fail("the ids are not the sysroot's own:\n${out}")
 endif()
+# Without PKG_CONFIG_SYSROOT_DIR the root is "/": on a machine whose library folder holds
+# the target's values (the sysroot's, bound over it in a mount namespace of this run's
+# own) and whose /etc holds the target's accounts, the answers are the target tool's, byte
+# for byte. Only where the library folder is not the one the machine's own programs load
+# from.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
+  run_target("${sysroot}" "${target_tool}" --version --ldflags --configfiles)
+  set(expected "${out}|${err}|${status}")
+  run_on_account_files(target sh -c "mount --bind \"\$1\" /usr/local/lib && shift && \
+exec env -u PKG_CONFIG_SYSROOT_DIR \"\$@\"" sh "${sysroot}/usr/local/lib" "${arch_tool}"
+    --version --ldflags --configfiles)
+  expect("${triplet}-tolvane-config on the root /" "${out}|${err}|${status}" "${expected}")
+endif()
+
 # A trailing "/" names the same root.
 run_arch("${arch_tool}" "${sysroot}/" --ldflags)
 run_arch("${arch_tool}" "${sysroot}" --ldflags)
