@@ -7,6 +7,12 @@
 #include <stdint.h>
 #include <string.h>
 
+// The build machine's tool for other architectures looks the account up in the root's own
+// files: its getgrnam and getpwnam, declared in this namespace, are found before the C
+// library's by the calls below.
+#ifdef TOLVANE_ACCOUNTS_FROM_FILES
+#include "account_files.h"
+#endif
 #include "install_root.h"
 #include "output.h"
 #include "settings.h"

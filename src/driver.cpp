@@ -82,7 +82,7 @@ bool give(answer what, const char *arg, const version_line &installed)
                                                                : out_text("no\n");
     case answer::ldflags:
         return paths_ready(paths::ldflags) && out_text("-L") &&
-               out_path(setting(libdir), layout::libdir_in_root) &&
+               out_path(setting(libdir), layout::link_dir_in_root) &&
                out_text(" -Wl,-rpath -Wl,") &&
                out_path(setting(libdir), layout::libdir_in_root) && out_text("\n");
     case answer::configfiles:

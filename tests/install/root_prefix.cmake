@@ -10,12 +10,18 @@ set(stage "${WORK_DIR}/stage")
 configure_and_build("${dir}" -DCMAKE_INSTALL_PREFIX=/)
 run_checked("cmake --install of the prefix /" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
             "${CMAKE_COMMAND}" --install "${dir}")
-file(GLOB_RECURSE installed RELATIVE "${stage}" "${stage}/*")
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${stage}" "${stage}/*")
+# The architecture's values and its link to the build machine's tool carry the
+# architecture's triplet, whichever machine this runs on.
+list(TRANSFORM installed REPLACE "^(.*/lib/)[^/]+(/tolvane-config/values)$" "\\1<triplet>\\2")
+list(TRANSFORM installed REPLACE "^(.*/(bin|man1)/)[^/]+(-tolvane-config(\\.1)?)$" "\\1<triplet>\\3")
 list(SORT installed)
-expect("installed files" "${installed}" "usr/bin/tolvane-config;\
+expect("installed files" "${installed}" "usr/bin/<triplet>-tolvane-config;usr/bin/tolvane-config;usr/bin/tolvane-config-arch;\
+usr/lib/<triplet>/tolvane-config/values;\
 usr/lib/cmake/Tolvane/TolvaneConfig.cmake;usr/lib/cmake/Tolvane/TolvaneConfigVersion.cmake;usr/lib/cmake/Tolvane/TolvaneValueRule.cmake;\
 usr/lib/cmake/Tolvane/TolvaneValues.data;\
-usr/lib/pkgconfig/tolvane.pc;usr/share/man/man1/tolvane-config.1")
+usr/lib/pkgconfig/tolvane.pc;usr/share/man/man1/<triplet>-tolvane-config.1;\
+usr/share/man/man1/tolvane-config-arch.1;usr/share/man/man1/tolvane-config.1")
 
 check_answers("${stage}/usr/bin/tolvane-config" LIBDIR /usr/lib/palvern-tolvane
   CONFDIR /etc/tolvane LDAPRC "" USER palvern GROUP palvern SBINDIR /usr/sbin
@@ -56,14 +62,14 @@ function(uninstall_staged)
 endfunction()
 uninstall_staged()
 string(FIND "${said}" "Refusing to remove ${stage}/etc/shadow: the install did not record it" at)
-if(rc EQUAL 0 OR at EQUAL -1 OR NOT left EQUAL 7 OR NOT EXISTS "${stage}/etc/shadow")
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT left EQUAL 12 OR NOT EXISTS "${stage}/etc/shadow")
   fail("uninstall of the prefix / with /etc/shadow added to the manifest gave ${rc} and "
-       "left ${left} of 7 files:\n${said}")
+       "left ${left} of 12 files:\n${said}")
 endif()
 file(WRITE "${manifest}" "${listed}")
 uninstall_staged()
 if(NOT rc EQUAL 0 OR NOT left EQUAL 0 OR NOT EXISTS "${stage}/etc/shadow")
-  fail("uninstall of the prefix / gave ${rc} and left ${left} of 7 files:\n${said}")
+  fail("uninstall of the prefix / gave ${rc} and left ${left} of 12 files:\n${said}")
 endif()
 
 finish_test()

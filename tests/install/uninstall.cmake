@@ -127,7 +127,7 @@ endforeach()
 
 # Once the files are gone, another uninstall has nothing to remove, and says so.
 uninstall_with("")
-if(rc EQUAL 0 OR NOT o MATCHES "none of the 7 files of the last install is there")
+if(rc EQUAL 0 OR NOT o MATCHES "none of the 12 files of the last install is there")
   fail("uninstall with every file gone did not fail saying so:\n${o}")
 endif()
 
@@ -236,9 +236,9 @@ foreach(case IN LISTS cases)
   if(change STREQUAL "relink")
     file(GLOB_RECURSE first "${moved}/first/*")
     list(LENGTH first first)
-    # The five files below lib: tolvane.pc and the CMake package.
-    if(NOT first EQUAL 5)
-      fail("${what}: uninstall left ${first} of the 5 files where the link first led")
+    # The six files below lib: tolvane.pc, the CMake package and the values.
+    if(NOT first EQUAL 6)
+      fail("${what}: uninstall left ${first} of the 6 files where the link first led")
     endif()
   endif()
   expect_kept("${what}" ${kept})

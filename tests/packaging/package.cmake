@@ -77,6 +77,10 @@ function(installed_files out)
         set(suffix "${a_MAN_SUFFIX}")
       elseif(place STREQUAL "libdir")
         set(folder "usr/${a_LIBDIR}")
+      elseif(place STREQUAL "archdir")
+        # The libraries' folder less a triplet of its own.
+        string(REGEX REPLACE "/[^/]+-[^/]+$" "" base "${a_LIBDIR}")
+        set(folder "usr/${base}/<triplet>/tolvane-config")
       else()
         message(FATAL_ERROR "PACKAGING.md's table names a folder <${place}> this test "
                             "does not know:\n${line}")
@@ -100,6 +104,15 @@ endfunction()
 # what the package manager adds of its own (a licence, a changelog).
 function(expect_package_files what packaged)
   cmake_parse_arguments(PARSE_ARGV 2 a "" "" "EXPECTED;EXTRA")
+  # The architecture's own names carry its triplet, which the table writes <triplet>.
+  list(TRANSFORM packaged REPLACE "^(usr/lib[^/]*)/[^/]+/tolvane-config/values$"
+                                  "\\1/<triplet>/tolvane-config/values")
+  list(TRANSFORM packaged REPLACE "^usr/bin/[^/]+-tolvane-config$"
+                                  "usr/bin/<triplet>-tolvane-config")
+  list(TRANSFORM packaged REPLACE "^usr/share/man/man1/[^/]+-tolvane-config[.]1([.]gz)$"
+                                  "usr/share/man/man1/<triplet>-tolvane-config.1\\1")
+  list(TRANSFORM packaged REPLACE "^usr/share/man/man1/[^/]+-tolvane-config[.]1$"
+                                  "usr/share/man/man1/<triplet>-tolvane-config.1")
   set(missing "")
   foreach(file IN LISTS a_EXPECTED)
     list(FIND packaged "${file}" at)

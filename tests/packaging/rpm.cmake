@@ -100,8 +100,13 @@ string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(FILTER listing EXCLUDE REGEX "^d")
 list(TRANSFORM listing REPLACE "^[^ ]+ /" "")
+# rpmbuild links each program's build-id: tolvane-config's and tolvane-config-arch's.
+set(build_ids "${listing}")
+list(FILTER build_ids INCLUDE REGEX "^usr/lib/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+$")
+list(LENGTH build_ids build_ids)
+expect("the RPM package's build-id links" "${build_ids}" 2)
+list(FILTER listing EXCLUDE REGEX "^usr/lib/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+$")
 installed_files(expected LIBDIR lib64 MAN_SUFFIX .gz)
 expect_package_files("the RPM package" "${listing}" EXPECTED ${expected}
-  EXTRA "^usr/share/licenses/tolvane-config(-${VERSION})?/LICENSE$"
-        "^usr/lib/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+$")
+  EXTRA "^usr/share/licenses/tolvane-config(-${VERSION})?/LICENSE$")
 finish_test()
