@@ -139,14 +139,15 @@ find_program(id_program id REQUIRED)
 file(CREATE_LINK "${id_program}" "${w}/only-id/id" SYMBOLIC)
 run_checked("install into ${stage}" "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
             "${CMAKE_COMMAND}" --install "${build}")
+installed_count("${stage}" before)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}" "PATH=${w}/only-id"
                         "${CMAKE_COMMAND}" --build "${build}" --target uninstall
                 RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE o)
 installed_count("${stage}" after)
 string(REGEX REPLACE "[ \n]+" " " o "${o}")
 string(FIND "${o}" "Refusing to uninstall: / cannot be looked at" at)
-if(rc EQUAL 0 OR at EQUAL -1 OR NOT after EQUAL 7)
-  fail("no find on PATH: uninstall gave ${rc} and kept ${after} of 7 files, and did not "
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT after EQUAL before OR before LESS 7)
+  fail("no find on PATH: uninstall gave ${rc} and kept ${after} of ${before} files, and did not "
        "say that / cannot be looked at:\n${o}")
 endif()
 

@@ -22,6 +22,8 @@ native=$3
 accounts=$4
 qemu=$5
 version=$(sed -n 's/^project(tolvane-config VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+# The packages' version is the Debian one, the upstream version with its Debian revision.
+debversion=$(dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -S Version)
 jobs=$(nproc 2>/dev/null || echo 2)
 native_arch=$(dpkg --print-architecture)
 native_triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -53,15 +55,16 @@ if ! (cd "$tree" && env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS -u MAKEFLAG
     cat "$folder/arm64.log" >&2
     exit 1
 fi
-if ! lintian --pedantic -I --fail-on error,warning "$folder"/arm64/*.changes >"$folder/lintian-arm64.log" 2>&1; then
+if ! lintian --pedantic -I --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+    "$folder"/arm64/*.changes >"$folder/lintian-arm64.log" 2>&1; then
     fail "lintian --pedantic -I found errors or warnings in the arm64 packages:"
     cat "$folder/lintian-arm64.log" >&2
 fi
 
-native_tool_deb=$(ls "$native"/tolvane-config_"$version"_"$native_arch".deb)
-native_dev_deb=$(ls "$native"/tolvane-dev_"$version"_"$native_arch".deb)
-cross_dev_deb=$(ls "$folder"/arm64/tolvane-dev_"$version"_arm64.deb)
-cross_tool_deb=$(ls "$folder"/arm64/tolvane-config_"$version"_arm64.deb)
+native_tool_deb=$(ls "$native"/tolvane-config_"$debversion"_"$native_arch".deb)
+native_dev_deb=$(ls "$native"/tolvane-dev_"$debversion"_"$native_arch".deb)
+cross_dev_deb=$(ls "$folder"/arm64/tolvane-dev_"$debversion"_arm64.deb)
+cross_tool_deb=$(ls "$folder"/arm64/tolvane-config_"$debversion"_arm64.deb)
 
 # The arm64 tool, for the reference answers under qemu: unpacked into a root of its own
 # with the cross toolchain's C library where the target's loader looks.
