@@ -77,11 +77,12 @@ execute_process(
 # Each finding is a line "<file or package>: <E or W>: <name> ...". Besides the two that a
 # distribution's build system answers, two warnings are Debian's alone: its rpm does not
 # strip the tool where Fedora's find-debuginfo does, and rpmlint 2.4 takes a manual's
-# section for its name, so it finds no manual for any program.
+# section for its name, so it finds no manual for any program (the tool, the
+# build-machine tool and its triplet name).
 string(REGEX MATCHALL "[^\n]*: [EW]: [^\n]*" findings "${lint}")
 set(others "${findings}")
 list(FILTER others EXCLUDE REGEX ": E: no-signature$|: E: no-packager-tag$")
-list(FILTER others EXCLUDE REGEX "^tolvane-config\\.[a-z0-9_]+: W: (unstripped-binary-or-object /usr/bin/tolvane-config|no-manual-page-for-binary tolvane-config)$")
+list(FILTER others EXCLUDE REGEX "^tolvane-config\\.[a-z0-9_]+: W: (unstripped-binary-or-object /usr/bin/tolvane-config(-arch)?|no-manual-page-for-binary ([a-z0-9_]+-linux-gnu-)?tolvane-config(-arch)?)$")
 string(REGEX MATCHALL ": E: no-signature" signature "${findings}")
 string(REGEX MATCHALL ": E: no-packager-tag" packager "${findings}")
 list(LENGTH signature signature)
