@@ -97,7 +97,8 @@ set(cases
   "the stage reached by a link through an open folder|${w}/e/via|${w}/e/open||"
   "the stage reached by an absolute link through an open folder|${w}/e/absolute|${w}/e/open||"
   "a folder of the prefix linked through .. to an open folder|${w}/f/stage|${w}/f/open||"
-  "a folder of the prefix linked through ./.. to an open folder|${w}/o/stage|${w}/o/open||"
+  "a folder of the prefix linked through ./.. to an open folder|${w}/r/stage|${w}/r/open||"
+  "the stage and the prefix in it group-writable, named once at the first|${w}/s|${w}/s||"
   "a world-writable sticky folder holding the stage|${w}/g/sticky/stage|||"
   "the stage reached by a link into a sticky folder|${w}/h/via|||")
 folder("${w}/e/open" WORLD_WRITE)
@@ -108,10 +109,13 @@ folder("${w}/f/open" GROUP_WRITE)
 folder("${w}/f/open/pkg")
 folder("${w}/f/stage")
 file(CREATE_LINK ../open/pkg "${w}/f/stage/pkg" SYMBOLIC)
-folder("${w}/o/open" GROUP_WRITE)
-folder("${w}/o/open/pkg")
-folder("${w}/o/stage")
-file(CREATE_LINK ./../open/pkg "${w}/o/stage/pkg" SYMBOLIC)
+folder("${w}/r/open" GROUP_WRITE)
+folder("${w}/r/open/pkg")
+folder("${w}/r/stage")
+file(CREATE_LINK ./../open/pkg "${w}/r/stage/pkg" SYMBOLIC)
+folder("${w}/s" GROUP_WRITE)
+folder("${w}/s/pkg")
+folder("${w}/s${prefix}" GROUP_WRITE)
 folder("${w}/g/sticky")
 chmod(1777 "${w}/g/sticky")
 folder("${w}/h/sticky")
