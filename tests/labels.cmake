@@ -73,7 +73,7 @@ set(tolvane_label_table
   "^packaging_debian$" "dpkg,qemu,builds-project,slow,processors=2,cost=300"
   "^relocatable_places$" "slow,cost=90"
   "^releases_mount_safety$|^harness_(renamed_accounts|private_etc)$" "root-or-userns"
-  "^harness_(labels|needs|run_sh|stopped_run)$" "plain"
+  "^harness_(copies|labels|needs|run_sh|stopped_run)$" "plain"
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"
   "^packaging_tarball$" "setup,git-gpg"

@@ -29,18 +29,26 @@ TEST(PrivateEtc, FixtureIsTheWholeDatabaseAndTheRestIsTheMachines)
                              "getent passwd palvern; getent group palvern; echo $?",
                              "sh", work},
                             "noaccount");
-    // A later run on the machine's database finds the machine's files again.
-    run_result machine = run_tool({"-c",
-                                   "for file in passwd group shadow gshadow nsswitch.conf; do "
-                                   "cmp \"/etc/$file\" \"$1/etc/$file\" || exit; done",
-                                   "sh", work},
-                                  "");
+    // A later run on the machine's database finds the machine's files again: after the
+    // fixture above, and after each fixture whose account file is a folder (a file that
+    // cannot be read), which must go as well.
+    std::string machine;
+    for (const char *fixture : {"", "unreadable_group", "unreadable_passwd"}) {
+        if (*fixture != '\0')
+            run_tool({"-c", "true"}, fixture);
+        run_result m = run_tool({"-c",
+                                 "for file in passwd group shadow gshadow nsswitch.conf; do "
+                                 "cmp \"/etc/$file\" \"$1/etc/$file\" || exit; done",
+                                 "sh", work},
+                                "");
+        machine += std::string("after ") + fixture + ": " + m.out + m.err +
+                   std::to_string(m.status) + "\n";
+    }
     unsetenv("TOLVANE_TEST_TOOL");
     EXPECT_EQ(r.out, std::string("..") + work + "/zone\nsame\n2\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(machine.out + machine.err, "");
-    EXPECT_EQ(machine.status, 0);
+    EXPECT_EQ(machine, "after : 0\nafter unreadable_group: 0\nafter unreadable_passwd: 0\n");
 }
 
 } // namespace

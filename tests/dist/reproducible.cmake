@@ -186,10 +186,15 @@ file(WRITE "${settings}/crlf" "* text eol=crlf\n")
 file(WRITE "${settings}/ignore" "CMakeLists.txt export-ignore\n*.md export-ignore\n* export-subst\n")
 file(WRITE "${settings}/attributes.gitconfig" "[core]\n\tattributesFile = ${settings}/crlf\n")
 file(WRITE "${settings}/signature.gitconfig" "[log]\n\tshowSignature = true\n")
-# A gzip that is not GNU gzip, as busybox's would be: its own version line, other bytes.
+# A gzip that is not GNU gzip, as busybox's would be: no --version, but a usage text that
+# names gzip, and other bytes.
 find_program(real_gzip gzip REQUIRED)
 file(WRITE "${settings}/other gzip/gzip" "#!/bin/sh
-if [ \"$1\" = --version ]; then echo 'BusyBox v1.36.1 (multi-call binary)'; exit 0; fi
+if [ \"$1\" = --version ]; then
+  echo 'BusyBox v1.36.1 (2023-06-10 00:00:00 UTC) multi-call binary.' >&2
+  echo 'Usage: gzip [-cfkdt123456789] [FILE]...' >&2
+  exit 1
+fi
 exec '${real_gzip}' \"$@\" -1
 ")
 file(CHMOD "${settings}/other gzip/gzip" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -274,16 +279,27 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E echo_append LICENSE
                         hash-object -w --stdin
                 OUTPUT_VARIABLE link_blob OUTPUT_STRIP_TRAILING_WHITESPACE)
 git_in("${a}" ls-tree HEAD)
-file(WRITE "${WORK_DIR}/link-tree" "${git_out}120000 blob ${link_blob}\tlink\n")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" mktree
-                INPUT_FILE "${WORK_DIR}/link-tree" OUTPUT_VARIABLE link_tree
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-git_in("${a}" commit-tree -p HEAD -m "A link" "${link_tree}")
-string(STRIP "${git_out}" link_commit)
-git_in("${a}" checkout -q --detach "${link_commit}")
-setting_row("a commit holding a link" ""
-            "cannot carry as a plain file .*120000 blob [0-9a-f]+.link")
-git_in("${a}" checkout -q --detach "${signed_commit}")
+set(head_tree "${git_out}")
+# And one holding a file whose name git quotes (a backslash): a release would carry the
+# quoted spelling in place of the name. Each: what, the entry, the refusal.
+set(odd_entries
+  "a link|120000 blob ${link_blob}\tlink|120000 blob [0-9a-f]+.link"
+  "a file whose name git quotes|100644 blob ${link_blob}\tback\\slash.txt|back..slash")
+foreach(odd IN LISTS odd_entries)
+  string(REPLACE "|" ";" odd "${odd}")
+  list(GET odd 0 what)
+  list(GET odd 1 entry)
+  list(GET odd 2 said)
+  file(WRITE "${WORK_DIR}/odd-tree" "${head_tree}${entry}\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${git_env} "${GIT}" -C "${a}" mktree
+                  INPUT_FILE "${WORK_DIR}/odd-tree" OUTPUT_VARIABLE odd_tree
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  git_in("${a}" commit-tree -p HEAD -m "${what}" "${odd_tree}")
+  string(STRIP "${git_out}" odd_commit)
+  git_in("${a}" checkout -q --detach "${odd_commit}")
+  setting_row("a commit holding ${what}" "" "cannot carry as a plain file .*${said}")
+  git_in("${a}" checkout -q --detach "${signed_commit}")
+endforeach()
 # A clone that lost the object of a file it has checked out: git's status does not read
 # it, so only reading it tells.
 git_in("${a}" rev-parse HEAD:CMakeLists.txt)

@@ -5,7 +5,7 @@
 # refuses, before it removes anything, wherever anyone but the uninstalling user and root
 # may change the way: a folder that its group or everyone may write, at any depth (the
 # prefix, the stage, a folder above the stage, one that a link at any depth leads
-# through, ".." in its target included), and, where the test runs as root, a folder or
+# through, ".." and "." in its target included), and, where the test runs as root, a folder or
 # a link of another user's, a sticky folder of another user's, and another user's
 # folder in a sticky one. A sticky folder that everyone may write, holding the
 # uninstalling user's folder, is safe, as /tmp is, and uninstall goes on.
@@ -97,6 +97,8 @@ set(cases
   "the stage reached by a link through an open folder|${w}/e/via|${w}/e/open||"
   "the stage reached by an absolute link through an open folder|${w}/e/absolute|${w}/e/open||"
   "a folder of the prefix linked through .. to an open folder|${w}/f/stage|${w}/f/open||"
+  "a folder of the prefix linked through ./.. to an open folder|${w}/r/stage|${w}/r/open||"
+  "the stage and the prefix in it group-writable, named once at the first|${w}/s|${w}/s||"
   "a world-writable sticky folder holding the stage|${w}/g/sticky/stage|||"
   "the stage reached by a link into a sticky folder|${w}/h/via|||")
 folder("${w}/e/open" WORLD_WRITE)
@@ -107,6 +109,13 @@ folder("${w}/f/open" GROUP_WRITE)
 folder("${w}/f/open/pkg")
 folder("${w}/f/stage")
 file(CREATE_LINK ../open/pkg "${w}/f/stage/pkg" SYMBOLIC)
+folder("${w}/r/open" GROUP_WRITE)
+folder("${w}/r/open/pkg")
+folder("${w}/r/stage")
+file(CREATE_LINK ./../open/pkg "${w}/r/stage/pkg" SYMBOLIC)
+folder("${w}/s" GROUP_WRITE)
+folder("${w}/s/pkg")
+folder("${w}/s${prefix}" GROUP_WRITE)
 folder("${w}/g/sticky")
 chmod(1777 "${w}/g/sticky")
 folder("${w}/h/sticky")

@@ -108,6 +108,10 @@ foreach(case IN LISTS cases)
   if(before LESS 7)
     fail("${what}: the install put only ${before} files in place")
   endif()
+  # The record is written beside itself and renamed into place, whole.
+  if(EXISTS "${record}.new")
+    fail("${what}: the install left ${record}.new beside its record")
+  endif()
   uninstall_with("${uninstall_dest}")
   installed_count("${dest}" after)
   if(refusal STREQUAL "")
@@ -150,7 +154,8 @@ set(cases
   "a line added to the record alone|record|${prefix}/lib/libother.so.3|does not list ${t}${prefix}/lib/libother.so.3, which the install recorded"
   "a record cut short|cut||is not a record that the install writes"
   "a carriage return before a line end in the record|cr||is not a record that the install writes (it holds a carriage return)"
-  "the record naming a manifest outside the build folder|manifest||is not a record that the install writes (line 4: no manifest)"
+  "the record naming a manifest outside the build folder|manifest|../install_manifest.txt|is not a record that the install writes (line 4: no manifest)"
+  "the record naming a manifest by a path that leaves the build folder|manifest|install_manifest_x/../../install_manifest.txt|is not a record that the install writes (line 4: no manifest)"
   "the first folder below DESTDIR linked|link|${top}|${t}${top} ${linked}"
   "the prefix linked|link|${prefix}|${t}${prefix} ${linked}"
   "a folder below the prefix linked|link|${prefix}/lib/cmake|${t}${prefix}/lib/cmake ${linked}"
@@ -204,8 +209,7 @@ foreach(case IN LISTS cases)
     file(WRITE "${record}" "${text}")
   elseif(change STREQUAL "manifest")
     file(READ "${record}" text)
-    string(REPLACE "\nmanifest install_manifest.txt\n" "\nmanifest ../install_manifest.txt\n"
-           text "${text}")
+    string(REPLACE "\nmanifest install_manifest.txt\n" "\nmanifest ${path}\n" text "${text}")
     file(WRITE "${record}" "${text}")
   elseif(change STREQUAL "link")
     file(RENAME "${t}${path}" "${moved}")

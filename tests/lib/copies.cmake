@@ -27,7 +27,17 @@ endfunction()
 # sources are read-only, as an unpacked release checked by an ordinary user may be.
 function(copy_sources dest)
   find_program(GIT git)
+  # Git itself says whether the sources are the top of a work tree: a worktree whose
+  # clone has gone keeps a .git file that git cannot use, and is copied as without git.
+  set(work_tree FALSE)
   if(GIT AND EXISTS "${SOURCE_DIR}/.git")
+    execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --show-prefix
+                    OUTPUT_VARIABLE prefix RESULT_VARIABLE rc ERROR_QUIET)
+    if(rc EQUAL 0 AND prefix STREQUAL "\n")
+      set(work_tree TRUE)
+    endif()
+  endif()
+  if(work_tree)
     execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --cached --others
                             --exclude-standard
                     OUTPUT_VARIABLE files RESULT_VARIABLE rc)

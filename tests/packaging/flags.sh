@@ -144,14 +144,18 @@ for distribution in "$@"; do
     # The files a clone holds, as they are in the working tree, and nothing of git's: a
     # worktree's .git is a file that names the folders of another clone, which a build in
     # the copy would read and change. Git itself says whether this is the top of a work
-    # tree, a worktree's too; without git, the whole tree but its build folders.
+    # tree, a worktree's too; without git, the whole tree but its build folders. Each
+    # step writes a file rather than a pipe, whose status the shell would not see but for
+    # its last command: a list or an archive cut short would make a copy that lacks files.
     if command -v git >/dev/null 2>&1 &&
         [ "$(git rev-parse --is-inside-work-tree --show-prefix 2>/dev/null)" = true ]; then
-        git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
-            tar -C "$tree" -xf -
+        git ls-files -z --cached --others --exclude-standard >"$work/$distribution.files"
+        tar --null -T "$work/$distribution.files" -cf "$work/$distribution.tar"
     else
-        tar --exclude=./build --exclude=./.git -cf - . | tar -C "$tree" -xf -
+        tar --exclude=./build --exclude=./.git -cf "$work/$distribution.tar" .
     fi
+    tar -C "$tree" -xf "$work/$distribution.tar"
+    rm -f "$work/$distribution.files" "$work/$distribution.tar"
     flags_for "$distribution"
     echo "== the $workflow workflow with $distribution's flags"
     echo "   CXXFLAGS=$CXXFLAGS"

@@ -204,6 +204,52 @@ for line in "== alpine's flags: the failing workflow failed; its log:" \
 done
 check_parent "a failing workflow" "$scratch/t/plain"
 
+# A git that lists all files but one and then fails, as one that meets a damaged index
+# midway would; then a tar that fails after writing its archive: the run stops before any
+# workflow starts, with no copy that may lack files.
+stand_ins="$scratch/stand-ins"
+mkdir "$stand_ins"
+cat >"$stand_ins/git" <<'EOF'
+#!/bin/sh
+case "$*" in
+*ls-files*)
+    "$FLAGS_TRAP_GIT" "$@" | tr '\0' '\n' | grep -v '^slow\.sh$' | tr '\n' '\0'
+    exit 128
+    ;;
+esac
+exec "$FLAGS_TRAP_GIT" "$@"
+EOF
+cat >"$stand_ins/tar" <<'EOF'
+#!/bin/sh
+status=0
+"$FLAGS_TRAP_TAR" "$@" || status=$?
+for argument; do
+    [ "$argument" != -cf ] || exit 2
+done
+exit "$status"
+EOF
+chmod 0755 "$stand_ins/git" "$stand_ins/tar"
+FLAGS_TRAP_GIT=$(command -v git || echo git)
+FLAGS_TRAP_TAR=$(command -v tar)
+export FLAGS_TRAP_GIT FLAGS_TRAP_TAR
+saved_path=$PATH
+for failing in git tar; do
+    [ "$failing" = tar ] || command -v git >/dev/null 2>&1 || continue
+    rm -rf "$stand_ins/on"
+    mkdir "$stand_ins/on"
+    ln -s "../$failing" "$stand_ins/on/$failing"
+    PATH="$stand_ins/on:$saved_path"
+    flags_start quick "$scratch/t/plain" /
+    PATH=$saved_path
+    status=0
+    wait "$flags_pid" || status=$?
+    if [ "$status" -eq 0 ] || grep -q "== the quick workflow" "$scratch/out"; then
+        fail "a $failing that fails while copying the tree: the run went on (status $status): $(cat "$scratch/out")"
+    fi
+    [ -z "$(find "$record" -name 'copy.*')" ] || fail "a $failing that fails while copying the tree: a workflow ran"
+    check_parent "a $failing that fails while copying the tree" "$scratch/t/plain"
+done
+
 # A worktree whose clone has gone, which git no longer takes for one: the tree is copied
 # whole, but for its .git.
 if [ -d "$scratch/clone" ]; then

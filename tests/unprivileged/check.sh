@@ -272,6 +272,33 @@ if [ -d "$scratch/clone" ]; then
     check_left "probe of a worktree whose clone has gone" "$pid"
     mv "$scratch/clone gone" "$scratch/clone"
 fi
+# A git that lists all files but one and then fails, as one that meets a damaged index
+# midway would: the run stops before any workflow, with no copy that lacks the file.
+if command -v git >/dev/null 2>&1; then
+    failing_git="$scratch/failing git"
+    mkdir "$failing_git"
+    cat >"$failing_git/git" <<'EOF'
+#!/bin/sh
+case "$*" in
+*ls-files*)
+    "$CHECK_GIT" "$@" | tr '\0' '\n' | grep -v '^hide\.sh$' | tr '\n' '\0'
+    exit 128
+    ;;
+esac
+exec "$CHECK_GIT" "$@"
+EOF
+    chmod 0755 "$failing_git/git"
+    CHECK_GIT=$(command -v git)
+    export CHECK_GIT
+    saved_path=$PATH
+    PATH="$failing_git:$PATH"
+    with_terminal probe
+    PATH=$saved_path
+    if [ "$status" -eq 0 ] || grep -q "probe:" "$scratch/out"; then
+        fail "a git that fails while listing the files: the run went on (status $status): $(cat "$scratch/out")"
+    fi
+    check_left "a git that fails while listing the files" "$pid"
+fi
 
 # A process left running fails the run and goes with the account, also one whose /proc
 # entry is root's.

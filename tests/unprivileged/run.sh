@@ -130,14 +130,18 @@ mkdir "$copy" "$tmp"
 # nothing of git's: a worktree's .git is a file that names the folders of another clone,
 # root's, which the account cannot use, and which a build in the copy would read and
 # change where it could. Git itself says whether this is the top of a work tree, a
-# worktree's too.
+# worktree's too. Each step writes a file rather than a pipe, whose status the shell would
+# not see but for its last command: a list or an archive cut short would make a copy that
+# lacks files.
 if command -v git >/dev/null 2>&1 &&
     [ "$(git -C "$source_dir" rev-parse --is-inside-work-tree --show-prefix 2>/dev/null)" = true ]; then
-    git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-        tar -C "$source_dir" --null -T - -cf - | tar -C "$copy" -xf -
+    git -C "$source_dir" ls-files -z --cached --others --exclude-standard >"$run/files"
+    tar -C "$source_dir" --null -T "$run/files" -cf "$run/tree.tar"
 else
-    (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$copy" -xf -
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf "$run/tree.tar" .
 fi
+tar -C "$copy" -xf "$run/tree.tar"
+rm -f "$run/files" "$run/tree.tar"
 chown -R "$user:" "$copy" "$tmp"
 chmod 0755 "$run" "$copy"
 chmod 0700 "$tmp"
