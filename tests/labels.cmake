@@ -61,7 +61,7 @@ set(tolvane_label_table
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"
   "^packaging_tarball$" "setup"
-  "^packaging_flags_trap$" "plain"
+  "^packaging_(flags_trap|depends)$" "plain"
   "^packaging_(arch|rpm)$" "builds-project,root-or-userns,slow,processors=4"
   "^packaging_arch$" "makepkg"
   "^packaging_rpm$" "rpm"
