@@ -49,8 +49,10 @@ file(WRITE "${WORK_DIR}/makepkg.conf" "${conf}")
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
 ordinary_user(user)
 # Everything in this test's folder; the flags are makepkg.conf's alone; ctest runs the
-# suite in parallel, as a packager's CTEST_PARALLEL_LEVEL asks it to.
+# suite in parallel, as a packager's CTEST_PARALLEL_LEVEL asks it to, and its part that
+# package_check_only names.
 set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "CTEST_PARALLEL_LEVEL=${jobs}"
+    "TOLVANE_TEST_ONLY=${package_check_only}"
     "BUILDDIR=${build}" "PKGDEST=${build}" "SRCDEST=${build}" "SRCPKGDEST=${build}"
     "LOGDEST=${build}")
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS PACKAGER)

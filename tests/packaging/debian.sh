@@ -74,10 +74,13 @@ if ! wait "$first_pid"; then
     exit 1
 fi
 failed=0
-# The package's suite ran, and ran every test that its configuration registers: a summary
-# line alone would also read well for a suite of none, or one that a filter cut short.
+# The package's suite ran, and ran every test that its configuration registers and does
+# not disable (TOLVANE_TEST_ONLY, TOLVANE_TEST_LEAVE_OUT): a summary line alone would also
+# read well for a suite of none, or one that a filter cut short.
 summary=$(grep -E "tests passed|tests failed" "$folder/first.log" | tail -n 1)
 ran=$(printf '%s\n' "$summary" | sed -n 's/.* out of \([0-9][0-9]*\)$/\1/p')
+disabled=$(grep -c '[0-9] - [^ ]* (Disabled)$' "$folder/first.log" || true)
+[ -z "$ran" ] || ran=$((ran + disabled))
 registered=""
 for dir in "$first/tolvane-config-$version"/obj-*; do
     [ -d "$dir" ] || continue
@@ -90,7 +93,7 @@ elif [ -z "$registered" ] || [ "$registered" -eq 0 ] || [ "$ran" != "$registered
     echo "FAIL: the package's suite ran $ran tests, but its configuration registers ${registered:-none}" >&2
     failed=1
 else
-    echo "$summary: every test the package's configuration registers"
+    echo "$summary: every test the package's configuration registers ($disabled disabled)"
 fi
 
 count=0

@@ -7,6 +7,15 @@ include("${CMAKE_CURRENT_LIST_DIR}/../lib.cmake")
 
 set(release "tolvane-config-${VERSION}")
 
+# The part of the suite that each package build's check step runs here: the GoogleTest
+# cases (which always run), the end-to-end suites on the files backend, what the tool
+# links and its hardening, all on the tool the recipe built with its flags. That is what
+# shows the check step runs and passes; the whole suite runs elsewhere under each
+# distribution's flags (tests/packaging/flags.sh) and, for Debian's package, in a build
+# daemon's root (tests/releases/buildd.sh). The recipes pass ctest no arguments, so the
+# part is given to the package's configure in the environment (tests/labels.cmake).
+set(package_check_only "^(test_root_(make|remove)|files_.*|links_only_libc|hardening_tool)$")
+
 # Copies the release tarball and its .sha256 file from the fixture package_tarball into
 # DIR, and stops unless sha256sum -c holds the copy to the sum, as a packager checks a
 # download. Sets tarball in the caller to the copy.

@@ -21,7 +21,8 @@ file(COPY "${recipe}/tolvane-config.spec" DESTINATION "${top}/recipe")
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
 
 ordinary_user(user)
-set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK_DIR}/home")
+set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK_DIR}/home"
+    "TOLVANE_TEST_ONLY=${package_check_only}")
 # The flags are the distribution's (%optflags); Debian's rpm leaves the caller's in place.
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS)
   list(APPEND env "--unset=${variable}")
