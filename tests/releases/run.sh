@@ -90,10 +90,18 @@ folder_remove_at_exit "$work" releases_stop
 
 for release in "$@"; do
     echo "== Debian $release: started, its log at the end"
+    script=root.sh
+    suite=$release
+    case $release in
+    buildd-*)
+        script=buildd.sh
+        suite=${release#buildd-}
+        ;;
+    esac
     # --kill-child: when unshare ends, by a signal too, the namespace's first process is
     # killed, and the kernel kills every other process in it.
     unshare --pid --fork --kill-child -- \
-        sh "$source_dir/tests/releases/root.sh" "$release" "$work/$release" "$mirror" \
+        sh "$source_dir/tests/releases/$script" "$suite" "$work/$release" "$mirror" \
         >"$work/$release.log" 2>&1 &
     release_pids="$release_pids $!"
 done
