@@ -53,7 +53,7 @@ set(tolvane_label_table
   "^cross_(build|relocatable|consumer_.*)$" "builds-project"
   "^cross_(Driver|Report|Output|HostileInput|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
-  "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=8"
+  "^hosted_" "root-or-userns"
   "^packaging_debian$" "dpkg,builds-project,processors=4"
   "^relocatable_places$" "slow"
   "^releases_mount_safety$|^harness_renamed_accounts$" "root-or-userns"
@@ -67,7 +67,7 @@ set(tolvane_label_table
   "^packaging_rpm$" "rpm"
   "^dist_" "builds-project,git-gpg"
   "^dist_(reproducible|distcheck)$" "root-or-userns"
-  "^dist_distcheck$" "slow,processors=4")
+  "^dist_distcheck$" "processors=4")
 # The table for the call at the end of the top folder, whose variables these are not.
 set_property(GLOBAL PROPERTY tolvane_label_table "${tolvane_label_table}")
 
