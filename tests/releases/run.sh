@@ -12,7 +12,9 @@
 # systemd makes it); and it removes its folder only when no mount is left below it
 # (tests/releases/mounts.sh).
 #
-# WORKFLOWS (default: ci-core relocatable asan musl cross) says which workflows run in each.
+# WORKFLOWS (default: ci-core musl cross, and asan too in sid) says which workflows run in
+# each. A name buildd-RELEASE builds the Debian package in a build daemon's root of
+# RELEASE instead (tests/releases/buildd.sh), beside the others.
 set -eu
 
 if [ "$#" -eq 0 ]; then
