@@ -89,6 +89,9 @@ done
 if [ -z "$ran" ]; then
     echo "FAIL: the package build with its tests ran no test suite (no summary line in its log)" >&2
     failed=1
+elif [ -n "${TOLVANE_TEST_ONLY:-}" ] && [ "$disabled" -eq 0 ]; then
+    echo "FAIL: TOLVANE_TEST_ONLY did not reach the package's configure: no test is disabled" >&2
+    failed=1
 elif [ -z "$registered" ] || [ "$registered" -eq 0 ] || [ "$ran" != "$registered" ]; then
     echo "FAIL: the package's suite ran $ran tests, but its configuration registers ${registered:-none}" >&2
     failed=1

@@ -146,12 +146,28 @@ function(native_libdir out)
 endfunction()
 
 # Sets OUT to the lines of TEXT that hold the count of the tests ctest ran, and stops when
-# there is none: a package build whose check step ran nothing proves nothing.
+# there is none: a package build whose check step ran nothing proves nothing. The tests
+# it lists as disabled must be there and lie outside package_check_only, or the part did
+# not reach the package's configure and the whole suite ran instead (or some of the part
+# did not run).
 function(suite_summary out text)
   string(REGEX MATCHALL "[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+" lines
          "${text}")
   if(lines STREQUAL "")
     message(FATAL_ERROR "the package build's log shows no run of the test suite")
+  endif()
+  string(REGEX MATCHALL "[0-9]+ - [^ \n]+ \\(Disabled\\)" disabled "${text}")
+  set(kept "")
+  foreach(line IN LISTS disabled)
+    string(REGEX REPLACE "^[0-9]+ - ([^ ]+) .*$" "\\1" name "${line}")
+    if(name MATCHES "${package_check_only}")
+      list(APPEND kept "${name}")
+    endif()
+  endforeach()
+  if(disabled STREQUAL "" OR NOT kept STREQUAL "")
+    list(LENGTH disabled count)
+    message(FATAL_ERROR "the package's check step did not run the part of the suite it "
+                        "was given: ${count} tests disabled; of the part: ${kept}")
   endif()
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
