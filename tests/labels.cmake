@@ -69,21 +69,21 @@ set(tolvane_label_table
   "^cross_(Driver|Report|Output|HostileInput|arch_tool|consumer_(pkgconf|cmake_sysroot|cmake_find_root|meson).*)$" "root-or-userns"
   "^cross_consumer_meson" "meson"
   "^cross_tool_meson$" "meson"
-  "^hosted_account_present$" "builds-project,root-or-userns,slow,processors=2,cost=300"
-  "^packaging_debian$" "dpkg,qemu,builds-project,slow,processors=2,cost=300"
+  "^hosted_" "root-or-userns"
+  "^packaging_debian$" "dpkg,qemu,builds-project,processors=2,cost=30"
   "^relocatable_places$" "slow,cost=90"
   "^releases_mount_safety$|^harness_(renamed_accounts|private_etc)$" "root-or-userns"
   "^harness_(copies|labels|needs|run_sh|stopped_run)$" "plain"
   "^fuzz_" "plain"
   "^tree_" "setup,builds-project"
   "^packaging_tarball$" "setup,git-gpg"
-  "^packaging_flags_trap$" "plain"
-  "^packaging_(arch|rpm)$" "builds-project,root-or-userns,slow,processors=2,cost=300"
+  "^packaging_(flags_trap|depends)$" "plain"
+  "^packaging_(arch|rpm)$" "builds-project,root-or-userns,processors=2,cost=30"
   "^packaging_arch$" "makepkg"
   "^packaging_rpm$" "rpm"
   "^dist_" "builds-project,git-gpg"
   "^dist_(reproducible|distcheck)$" "root-or-userns"
-  "^dist_distcheck$" "slow,processors=2,cost=300")
+  "^dist_distcheck$" "processors=2,cost=30")
 # The table for the call at the end of the top folder, whose variables these are not.
 set_property(GLOBAL PROPERTY tolvane_label_table "${tolvane_label_table}")
 
@@ -218,6 +218,20 @@ function(tolvane_tests_below dir out)
   set(${out} "${tests}" PARENT_SCOPE)
 endfunction()
 
+# A recipe's check step gives ctest no arguments, so a package build that cannot give some
+# tests what they need (a build daemon's chroot makes no user namespace), or that means to
+# run a part of the suite, says so in its environment when it configures: the tests that
+# carry a label of TOLVANE_TEST_LEAVE_OUT (separated by commas), and those whose names
+# TOLVANE_TEST_ONLY (a regular expression) does not match, are registered disabled, which
+# ctest lists as not run. The GoogleTest cases, discovered only when ctest runs, always
+# run. A test that sets up what others share is not left out by a label, since the
+# tests that need it would then run without it; TOLVANE_TEST_ONLY must match the set-ups
+# that the tests it keeps need.
+set(TOLVANE_TEST_LEAVE_OUT "$ENV{TOLVANE_TEST_LEAVE_OUT}" CACHE STRING
+    "Labels, separated by commas, of the tests to register disabled")
+set(TOLVANE_TEST_ONLY "$ENV{TOLVANE_TEST_ONLY}" CACHE STRING
+    "A regular expression: the tests whose names it does not match are registered disabled")
+
 # The settings as a ctest script: CMake 3.25 sets a test's properties only in the folder
 # that made it, but ctest sets them by name across folders, and reads a folder's
 # included scripts before its own tests. So a last, generated folder of tests/ includes
@@ -261,6 +275,23 @@ function(tolvane_labels_script tests slots script_out)
     endif()
     if("slow" IN_LIST labels)
       string(APPEND script " TIMEOUT 3600")
+    endif()
+    string(REPLACE "," ";" leave_out "${TOLVANE_TEST_LEAVE_OUT}")
+    set(disabled FALSE)
+    foreach(label IN LISTS leave_out)
+      if(label IN_LIST labels)
+        if("setup" IN_LIST labels)
+          message(FATAL_ERROR "TOLVANE_TEST_LEAVE_OUT=${TOLVANE_TEST_LEAVE_OUT} would leave "
+                              "out ${test}, which sets up what other tests need")
+        endif()
+        set(disabled TRUE)
+      endif()
+    endforeach()
+    if(NOT TOLVANE_TEST_ONLY STREQUAL "" AND NOT test MATCHES "${TOLVANE_TEST_ONLY}")
+      set(disabled TRUE)
+    endif()
+    if(disabled)
+      string(APPEND script " DISABLED TRUE")
     endif()
     string(APPEND script ")\n")
   endforeach()

@@ -58,9 +58,9 @@ if [ "$#" -gt 0 ]; then
 else
     workflows="ci relocatable asan musl cross fuzz"
     all=yes
-    # As root, the ci workflow runs again as an ordinary user at the end, with its
-    # whole-suite repeats: the package builds, which distributions run as an ordinary
-    # user, and the hosted copy. Here it runs once without them (ci-core).
+    # As root, the ci workflow runs again as an ordinary user at the end, with the
+    # package builds, which distributions run as an ordinary user, and the end-to-end
+    # suites with the account present. Here it runs once without them (ci-core).
     if [ "$(id -u)" -eq 0 ]; then
         workflows="ci-core relocatable asan musl cross fuzz"
     fi

@@ -50,8 +50,9 @@ run_checked("importing the release key" "${CMAKE_COMMAND}" -E env
             "${published}/tolvane-config-release-key.asc")
 ordinary_user(user)
 # Everything in this test's folder; the flags are makepkg.conf's alone; check() gives
-# ctest its job count itself.
+# ctest its job count itself, and runs the part that package_check_only names.
 set(env "HOME=${WORK_DIR}/home" "GNUPGHOME=${WORK_DIR}/home/.gnupg" "TMPDIR=${WORK_DIR}/tmp"
+    "TOLVANE_TEST_ONLY=${package_check_only}"
     "BUILDDIR=${build}" "PKGDEST=${build}" "SRCDEST=${build}" "SRCPKGDEST=${build}"
     "LOGDEST=${build}")
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS PACKAGER

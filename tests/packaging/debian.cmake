@@ -16,7 +16,8 @@ if(NOT shown STREQUAL rules)
 endif()
 
 take_tarball("${WORK_DIR}/source")
-execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/debian.sh" "${WORK_DIR}/package"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "TOLVANE_TEST_ONLY=${package_check_only}"
+                        sh "${CMAKE_CURRENT_LIST_DIR}/debian.sh" "${WORK_DIR}/package"
                         "${tarball}" "${published}/tolvane-config-${VERSION}-debian.tar.gz"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "${out}")

@@ -87,10 +87,13 @@ if ! wait "$first_pid"; then
     exit 1
 fi
 failed=0
-# The package's suite ran, and ran every test that its configuration registers: a summary
-# line alone would also read well for a suite of none, or one that a filter cut short.
+# The package's suite ran, and ran every test that its configuration registers and does
+# not disable (TOLVANE_TEST_ONLY, TOLVANE_TEST_LEAVE_OUT): a summary line alone would also
+# read well for a suite of none, or one that a filter cut short.
 summary=$(grep -E "tests passed|tests failed" "$folder/first.log" | tail -n 1)
 ran=$(printf '%s\n' "$summary" | sed -n 's/.* out of \([0-9][0-9]*\)$/\1/p')
+disabled=$(grep -c '[0-9] - [^ ]* (Disabled)$' "$folder/first.log" || true)
+[ -z "$ran" ] || ran=$((ran + disabled))
 registered=""
 for dir in "$first/tolvane-config-$version"/obj-*; do
     [ -d "$dir" ] || continue
@@ -99,11 +102,14 @@ done
 if [ -z "$ran" ]; then
     echo "FAIL: the package build with its tests ran no test suite (no summary line in its log)" >&2
     failed=1
+elif [ -n "${TOLVANE_TEST_ONLY:-}" ] && [ "$disabled" -eq 0 ]; then
+    echo "FAIL: TOLVANE_TEST_ONLY did not reach the package's configure: no test is disabled" >&2
+    failed=1
 elif [ -z "$registered" ] || [ "$registered" -eq 0 ] || [ "$ran" != "$registered" ]; then
     echo "FAIL: the package's suite ran $ran tests, but its configuration registers ${registered:-none}" >&2
     failed=1
 else
-    echo "$summary: every test the package's configuration registers"
+    echo "$summary: every test the package's configuration registers ($disabled disabled)"
 fi
 
 count=0

@@ -7,8 +7,8 @@
 # and LDFLAGS, as a packager's build runs the suite; all of them at once, each in a copy
 # of this tree of its own below TMPDIR, which is removed afterwards. Left out are the
 # Debian package build, which sets Debian's flags itself, and the suite's second runs of
-# the same tests (hosted_account_present, memcheck_*, and the dist tests, whose tarball the
-# flags do not touch and whose distcheck runs the suite again). Prints the log of each that
+# the same tests (hosted_*, memcheck_*, and the dist tests, whose tarball the flags do not
+# touch). Prints the log of each that
 # fails, and fails when any does.
 #
 # The sets are those each distribution's own build configuration gives a C++ package on
@@ -161,14 +161,14 @@ for distribution in "$@"; do
     echo "   CXXFLAGS=$CXXFLAGS"
     echo "   LDFLAGS=$LDFLAGS"
     # The workflow's steps, less what the flags cannot change: the Debian package build,
-    # which sets its own, and the runs of the same tests again (the suite from a copy at
-    # a path with a blank, under memcheck, and from the tarball), which keep CI within
-    # its time.
+    # which sets its own, and the runs of the same tests again (with the account in the
+    # system's database, under memcheck, and from the tarball), which keep CI within its
+    # time.
     # shellcheck disable=SC2016 # expanded by the workflow's shell
     (cd "$tree" && export CFLAGS CXXFLAGS LDFLAGS && exec setsid sh -c '
         cmake --preset "$1" -DTOLVANE_TEST_PACKAGE=OFF -DTOLVANE_TEST_DIST=OFF &&
         cmake --build --preset "$1" &&
-        ctest --preset "$1" -E "^(hosted_account_present|memcheck_)"' sh "$workflow") \
+        ctest --preset "$1" -E "^(hosted_|memcheck_)"' sh "$workflow") \
         </dev/null >"$work/$distribution.log" 2>&1 &
     pids="$pids $!"
 done

@@ -12,6 +12,15 @@ set(release "tolvane-config-${VERSION}")
 set(release_dir "${WORK_ROOT}/packaging_tarball")
 set(published "${release_dir}/recipes")
 
+# The part of the suite that each package build's check step runs here: the GoogleTest
+# cases (which always run), the end-to-end suites on the files backend, what the tool
+# links and its hardening, all on the tool the recipe built with its flags. That is what
+# shows the check step runs and passes; the whole suite runs elsewhere under each
+# distribution's flags (tests/packaging/flags.sh) and, for Debian's package, in a build
+# daemon's root (tests/releases/buildd.sh). The recipes pass ctest no arguments, so the
+# part is given to the package's configure in the environment (tests/labels.cmake).
+set(package_check_only "^(test_root_(make|remove)|files_.*|links_only_libc|hardening_tool)$")
+
 # Copies the release tarball and its .sha256 and .asc files from the fixture into DIR,
 # and stops unless sha256sum -c holds the copy to the sum, as a packager checks a
 # download. Sets tarball in the caller to the copy.
@@ -156,12 +165,28 @@ function(native_libdir out)
 endfunction()
 
 # Sets OUT to the lines of TEXT that hold the count of the tests ctest ran, and stops when
-# there is none: a package build whose check step ran nothing proves nothing.
+# there is none: a package build whose check step ran nothing proves nothing. The tests
+# it lists as disabled must be there and lie outside package_check_only, or the part did
+# not reach the package's configure and the whole suite ran instead (or some of the part
+# did not run).
 function(suite_summary out text)
   string(REGEX MATCHALL "[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+" lines
          "${text}")
   if(lines STREQUAL "")
     message(FATAL_ERROR "the package build's log shows no run of the test suite")
+  endif()
+  string(REGEX MATCHALL "[0-9]+ - [^ \n]+ \\(Disabled\\)" disabled "${text}")
+  set(kept "")
+  foreach(line IN LISTS disabled)
+    string(REGEX REPLACE "^[0-9]+ - ([^ ]+) .*$" "\\1" name "${line}")
+    if(name MATCHES "${package_check_only}")
+      list(APPEND kept "${name}")
+    endif()
+  endforeach()
+  if(disabled STREQUAL "" OR NOT kept STREQUAL "")
+    list(LENGTH disabled count)
+    message(FATAL_ERROR "the package's check step did not run the part of the suite it "
+                        "was given: ${count} tests disabled; of the part: ${kept}")
   endif()
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()

@@ -28,7 +28,7 @@ ordinary_user(user)
 file(MAKE_DIRECTORY "${WORK_DIR}/home/.gnupg")
 file(CHMOD "${WORK_DIR}/home/.gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(env "HOME=${WORK_DIR}/home" "TMPDIR=${WORK_DIR}/tmp" "XDG_CONFIG_HOME=${WORK_DIR}/home"
-    "GNUPGHOME=${WORK_DIR}/home/.gnupg")
+    "GNUPGHOME=${WORK_DIR}/home/.gnupg" "TOLVANE_TEST_ONLY=${package_check_only}")
 # The flags are the distribution's (%optflags); Debian's rpm leaves the caller's in place.
 foreach(variable IN ITEMS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS)
   list(APPEND env "--unset=${variable}")

@@ -45,9 +45,17 @@ chroot "$root" sh -c '
     groff --version | head -n 1; cppcheck --version; qemu-aarch64 --version | head -n 1'
 made=$(date +%s)
 echo "== Debian $release: root made in $((made - started)) s"
-# ci-core: the host's run has made the ci workflow's whole-suite repeats (the package
-# build and the hosted copy), which a release's root repeats without proving more.
-for workflow in ${WORKFLOWS:-ci-core relocatable asan musl cross}; do
+# What a release's own toolchain can change: ci-core, its compilers' warnings as errors,
+# its CMake, Meson, pkgconf, valgrind, groff and linters; musl, its musl and the
+# static-pie link; cross, its aarch64 compiler and qemu. The relocatable workflow is a
+# build setting of the project's, which the host's run proves; the sanitizers run in sid
+# alone, the newest of them, as they find faults of the code rather than of the release.
+# The host's run makes the ci workflow's package builds (ci-core leaves them out).
+workflows="ci-core musl cross"
+if [ "$release" = sid ]; then
+    workflows="ci-core asan musl cross"
+fi
+for workflow in ${WORKFLOWS:-$workflows}; do
     before=$(date +%s)
     # shellcheck disable=SC2016 # expanded by the root's shell
     chroot "$root" env -i "PATH=/usr/local/bin:/usr/bin:/bin" HOME=/root LC_ALL=C.UTF-8 \

@@ -12,7 +12,9 @@
 # systemd makes it); and it removes its folder only when no mount is left below it
 # (tests/releases/mounts.sh).
 #
-# WORKFLOWS (default: ci-core relocatable asan musl cross) says which workflows run in each.
+# WORKFLOWS (default: ci-core musl cross, and asan too in sid) says which workflows run in
+# each. A name buildd-RELEASE builds the Debian package in a build daemon's root of
+# RELEASE instead (tests/releases/buildd.sh), beside the others.
 set -eu
 
 if [ "$#" -eq 0 ]; then
@@ -90,10 +92,18 @@ folder_remove_at_exit "$work" releases_stop
 
 for release in "$@"; do
     echo "== Debian $release: started, its log at the end"
+    script=root.sh
+    suite=$release
+    case $release in
+    buildd-*)
+        script=buildd.sh
+        suite=${release#buildd-}
+        ;;
+    esac
     # --kill-child: when unshare ends, by a signal too, the namespace's first process is
     # killed, and the kernel kills every other process in it.
     unshare --pid --fork --kill-child -- \
-        sh "$source_dir/tests/releases/root.sh" "$release" "$work/$release" "$mirror" \
+        sh "$source_dir/tests/releases/$script" "$suite" "$work/$release" "$mirror" \
         >"$work/$release.log" 2>&1 &
     release_pids="$release_pids $!"
 done
