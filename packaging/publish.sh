@@ -10,7 +10,7 @@
 #
 #   recipes/tolvane-config-release-key.asc  the key, for packagers to check and import
 #   recipes/arch/PKGBUILD                   sha256sums and validpgpkeys filled in
-#   recipes/rpm/                            the spec, its rpmlintrc and the key (Source2)
+#   recipes/rpm/                            the recipe, its rpmlintrc and the key (Source2)
 #   recipes/debian/                         with upstream/signing-key.asc, and the
 #   recipes/tolvane-config-<version>-debian.tar.gz  same folder packed to upload
 set -eu

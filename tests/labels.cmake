@@ -2,7 +2,7 @@
 # Every test's labels, by what it needs beyond the build, so that a packager can choose
 # with ctest -L and -LE; PROCESSORS for the tests that run jobs of their own (a nested
 # build or ctest), so that ctest -j counts them, and the same count as RESOURCE_GROUPS,
-# which the presets' resource spec file holds to the machine's processors; COST for the
+# which the presets' resource file holds to the machine's processors; COST for the
 # long tests, so that they start first; and a longer TIMEOUT for the slow ones.
 # One table of name patterns for all of them: a test that no row names stops configure,
 # so that no new test goes without. The GoogleTest cases are discovered only when ctest
@@ -179,7 +179,7 @@ function(tolvane_lend_cost test cost)
   endforeach()
 endfunction()
 
-# How many processors the tests may use at once, which a test preset's resource spec file
+# How many processors the tests may use at once, which a test preset's resource file
 # (build/<preset>/tests/test_slots.json) gives ctest: the processors this configure may
 # run on (nproc counts those of its CPU affinity, as taskset sets it), unless
 # CTEST_PARALLEL_LEVEL or TOLVANE_TEST_SLOTS says otherwise. A test preset cannot say

@@ -2,8 +2,8 @@
 # Every test ctest lists in BUILD_DIR has a label, the GoogleTest cases that ctest
 # discovers only when it runs included, which configure's own check (tests/labels.cmake)
 # cannot see; every test that builds the project counts processors for its jobs, or
-# needs a fixture that does; every test asks for processors of the presets' resource
-# spec file, no more than it holds, or a preset's ctest would start it beside any number
+# needs a fixture that does; every test asks for processors of the presets'
+# resource file, no more than it holds, or a preset's ctest would start it beside any number
 # of others; and ctest -LE <label> lists no test that carries the label, for every label
 # but the fixtures' own mark "setup", although ctest adds back the fixtures a test needs.
 # CTEST is ctest.
@@ -21,8 +21,8 @@ if(count LESS 2)
   message(FATAL_ERROR "ctest lists ${count} tests in ${BUILD_DIR}")
 endif()
 math(EXPR last "${count} - 1")
-file(READ "${BUILD_DIR}/tests/test_slots.json" spec)
-string(JSON slots GET "${spec}" local 0 cores 0 slots)
+file(READ "${BUILD_DIR}/tests/test_slots.json" resources)
+string(JSON slots GET "${resources}" local 0 cores 0 slots)
 set(unlabelled "")
 set(uncounted "")
 set(unslotted "")
@@ -90,7 +90,7 @@ foreach(at RANGE 0 ${last})
 endforeach()
 list(REMOVE_DUPLICATES all_labels)
 if(slots LESS 1)
-  fail("the resource spec file holds ${slots} processors")
+  fail("the resource file holds ${slots} processors")
 endif()
 foreach(name IN LISTS names)
   if(labels_of_${name} STREQUAL "")
