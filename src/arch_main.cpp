@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         return 1;
     size_t at = 0;
     append(at, root, root_length);
-    append(at, tolvane::arch::libdir, sizeof tolvane::arch::libdir - 1);
+    append(at, tolvane::arch::libdir, tolvane::length_of(tolvane::arch::libdir));
     append(at, "/", 1);
     append(at, triplet, tolvane::length_of(triplet));
     append(at, tolvane::arch::values_file, sizeof tolvane::arch::values_file - 1);

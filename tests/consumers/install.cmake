@@ -133,6 +133,16 @@ if(INSTALL STREQUAL "relocated")
   expect_file_text("the moved tool's answers" "${answers}" "0.73.2
 -L${lib} -Wl,-rpath -Wl,${lib}
 ${report}")
+  # The build-machine tool of the moved tree finds its values in it, on the root /.
+  file(GLOB arch_tools "${prefix}/bin/*-tolvane-config")
+  foreach(arch_tool IN LISTS arch_tools)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=PKG_CONFIG_SYSROOT_DIR
+                            "${arch_tool}" --version --ldflags
+                    OUTPUT_VARIABLE arch_out ERROR_VARIABLE arch_err RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT arch_out STREQUAL "0.73.2\n-L${lib} -Wl,-rpath -Wl,${lib}\n")
+      fail("the moved ${arch_tool} answers (${rc}):\n${arch_out}${arch_err}")
+    endif()
+  endforeach()
   file(GLOB_RECURSE moved "${prefix}/*")
   foreach(file IN LISTS moved)
     file(STRINGS "${file}" left REGEX "placehold")
