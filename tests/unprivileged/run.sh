@@ -110,7 +110,7 @@ done
 
 # One folder for the run: the copy of the tree, the account's home and its temporary
 # folder, so that a run that is cut short leaves nothing elsewhere either.
-run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_unprivileged_XXXXXXXXXX")
+run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane_user_XXXXXXXXXX")
 # Resolved, for the account, which starts elsewhere, and for the removal, which compares
 # it with the mount table as the kernel spells it. Each assignment leaves run naming the
 # folder, whenever a signal comes.
