@@ -42,16 +42,17 @@ MAKEFLAGS=\"-j${jobs}\"
 file(WRITE "${WORK_DIR}/makepkg.conf" "${conf}")
 
 file(MAKE_DIRECTORY "${WORK_DIR}/home" "${WORK_DIR}/tmp")
-# The packager's keyring, holding the release key as PACKAGING.md has it imported.
-file(MAKE_DIRECTORY "${WORK_DIR}/home/.gnupg")
-file(CHMOD "${WORK_DIR}/home/.gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# The packager's keyring, holding the release key as PACKAGING.md has it imported: a
+# short name beside the home, for gpg-agent's sockets, which makepkg's check starts.
+set(keyring "${WORK_DIR}/g")
+gnupg_home("${keyring}")
 run_checked("importing the release key" "${CMAKE_COMMAND}" -E env
-            "GNUPGHOME=${WORK_DIR}/home/.gnupg" "${GPG}" --batch --import
+            "GNUPGHOME=${keyring}" "${GPG}" --batch --import
             "${published}/tolvane-config-release-key.asc")
 ordinary_user(user)
 # Everything in this test's folder; the flags are makepkg.conf's alone; check() gives
 # ctest its job count itself, and runs the part that package_check_only names.
-set(env "HOME=${WORK_DIR}/home" "GNUPGHOME=${WORK_DIR}/home/.gnupg" "TMPDIR=${WORK_DIR}/tmp"
+set(env "HOME=${WORK_DIR}/home" "GNUPGHOME=${keyring}" "TMPDIR=${WORK_DIR}/tmp"
     "TOLVANE_TEST_ONLY=${package_check_only}"
     "BUILDDIR=${build}" "PKGDEST=${build}" "SRCDEST=${build}" "SRCPKGDEST=${build}"
     "LOGDEST=${build}")

@@ -77,11 +77,13 @@ cp "$accounts/passwd" "$accounts/group" "$reference/etc/"
 not_root=""
 [ "$(id -u)" = 0 ] || not_root=--force-not-root
 
-# dpkg ARGS... on ROOT, an empty database of the test's own.
+# dpkg ARGS... on ROOT, an empty database of the test's own. dpkg looks for ldconfig and
+# start-stop-daemon on PATH before it installs anything, which an ordinary user's PATH
+# need not reach.
 on_root() {
     root=$1
     shift
-    dpkg --root="$root" --log=/dev/null $not_root "$@"
+    PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" dpkg --root="$root" --log=/dev/null $not_root "$@"
 }
 
 new_root() {
