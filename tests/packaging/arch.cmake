@@ -16,6 +16,7 @@ require_program(MAKEPKG makepkg makepkg)
 require_program(PACMAN pacman pacman-package-manager)
 require_program(BSDTAR bsdtar libarchive-tools)
 require_program(GPG gpg gnupg)
+require_program(GPGCONF gpgconf gnupg)
 
 set(build "${WORK_DIR}/build")
 take_tarball("${build}")
@@ -66,6 +67,10 @@ execute_process(
           "${MAKEPKG}" --config "${WORK_DIR}/makepkg.conf" --nodeps --nocolor --noconfirm
   WORKING_DIRECTORY "${build}" RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
 string(TIMESTAMP end "%s")
+# makepkg's check of the signature starts gpg-agent in the keyring; it is ended, whether
+# the build passed or not, so that no process of the test outlives it.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} ${user} "${GPGCONF}" --kill all
+                OUTPUT_QUIET ERROR_QUIET)
 math(EXPR took "${end} - ${start}")
 file(WRITE "${WORK_DIR}/makepkg.log" "${log}")
 if(NOT rc EQUAL 0)
