@@ -46,6 +46,16 @@ account_processes() {
     grep -H '^Uid:' /proc/[0-9]*/status 2>/dev/null | awk -v uid="$uid" '
         $2 == uid { sub(/^\/proc\//, ""); sub(/\/.*/, ""); print }'
 }
+# The account's processes but zombies: a zombie runs nothing and holds nothing, and
+# waits only for its parent, or for the machine's init when it was a daemon (a gpg-agent
+# that a test ended), to collect its status. State comes before Uid in a status file.
+account_running() {
+    [ -n "${uid:-}" ] || return 0
+    grep -H -E '^(State|Uid):' /proc/[0-9]*/status 2>/dev/null | awk -v uid="$uid" '
+        { split($1, field, ":"); pid = field[1]; sub(/^\/proc\//, "", pid); sub(/\/.*/, "", pid) }
+        field[2] == "State" { state[pid] = $2 }
+        field[2] == "Uid" && $2 == uid && state[pid] != "Z" { print pid }'
+}
 
 # Kills every process of the account, wherever its process group or session, and waits
 # until none is left; says so and fails when some outlive ten seconds.
@@ -169,8 +179,12 @@ for workflow in "$@"; do
     status=0
     wait "$child" || status=$?
     child=""
-    if [ -n "$(account_processes)" ]; then
-        echo "tests/unprivileged/run.sh: the $workflow workflow left processes of $user running: $(account_processes | paste -s -d' ' -)" >&2
+    if [ -n "$(account_running)" ]; then
+        echo "tests/unprivileged/run.sh: the $workflow workflow left processes of $user running: $(account_running | paste -s -d' ' -)" >&2
+        # What each one is, for the report: its id and command line.
+        for pid in $(account_running); do
+            printf '  %s: %s\n' "$pid" "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)" >&2
+        done
         kill_account || true
         [ "$status" -ne 0 ] || status=1
     fi
