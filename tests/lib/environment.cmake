@@ -11,6 +11,12 @@ set(tool_failed FALSE)
 foreach(variable IN ITEMS MAKEFLAGS MAKELEVEL MFLAGS)
   unset(ENV{${variable}})
 endforeach()
+# A package build may choose its tests in the environment (TOLVANE_TEST_LEAVE_OUT,
+# TOLVANE_TEST_ONLY, tests/labels.cmake); that choice is the package's, not that of the
+# projects a test configures for itself, which set their own where they need one.
+foreach(variable IN ITEMS TOLVANE_TEST_LEAVE_OUT TOLVANE_TEST_ONLY)
+  unset(ENV{${variable}})
+endforeach()
 
 # WORK_DIR, WORK_ROOT, ROOT and the trees TREE, DEFAULT_TREE and PLACEHOLDER_TREE are given below the run's private test
 # root, whose path the first test of the run wrote to TEST_ROOT_FILE (tests/root/make.cmake);
